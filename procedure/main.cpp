@@ -1,0 +1,3 @@
+#include "procedure/Procedure.h"
+
+int main(int argc, char** argv) { return RunProcedure(argc, argv); }

@@ -1,0 +1,79 @@
+#include "spectrum/FileAccess.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const UINT kWarning = MB_ICONWARNING | MB_OK;
+
+// The system's reason for `error` into `text` (80 bytes), or "Нет сообщения".
+void SystemText(DWORD error, char (&text)[80]) {
+  snprintf(text, sizeof text, "%s", "Нет сообщения");
+  if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, error, 0, text, sizeof text, nullptr) == 0)
+    snprintf(text, sizeof text, "%s", "Нет сообщения");
+}
+
+void ShowOpenFailure(const char* name, uint32_t mode, DWORD error, HWND owner) {
+  char systemText[80];
+  SystemText(error, systemText);
+  const char* verb = (mode & FM_CREATE) ? "создать файл" : "открыть файл";
+  const char format[] = "Не могу %s '%.*s'\n\n Ответ системы:\n%s";
+  char message[256];
+  // The name is cut, not the system's answer, when the message would not fit.
+  const int fixed = 29;
+  int room = static_cast<int>(sizeof message) - 1 - fixed - static_cast<int>(strlen(verb)) -
+             static_cast<int>(strlen(systemText));
+  int nameLength = static_cast<int>(strnlen(name, sizeof message));
+  snprintf(message, sizeof message, format, verb, nameLength < room ? nameLength : room, name, systemText);
+  MessageBoxA(owner, message, "Файловая ошибка", kWarning);
+}
+
+}  // namespace
+
+HANDLE OpenFileChecked(const char* name, uint32_t mode, HWND owner) {
+  if (!name) {
+    if (owner) MessageBoxA(owner, "Не могу открыть файл: пустое имя", "Открыть файл", kWarning);
+    return INVALID_HANDLE_VALUE;
+  }
+  DWORD attributes = 0;
+  if (mode & FM_TEMPORARY) attributes |= FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE;
+  if (mode & FM_READ) attributes |= FILE_ATTRIBUTE_READONLY;
+  if (mode & FM_HIDDEN) attributes |= FILE_ATTRIBUTE_HIDDEN;
+  DWORD access = ((mode & FM_READ) && !(mode & FM_CREATE)) ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+  DWORD disposition = (mode & FM_CREATE) ? CREATE_ALWAYS : OPEN_EXISTING;
+  HANDLE file = CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                            attributes, nullptr);
+  if (file == INVALID_HANDLE_VALUE && owner) ShowOpenFailure(name, mode, GetLastError(), owner);
+  return file;
+}
+
+uint32_t ReadBytes(HANDLE file, void* buffer, uint32_t count) {
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  DWORD read = 0;
+  ReadFile(file, buffer, count, &read, nullptr);
+  return read;
+}
+
+bool WriteBytes(HANDLE file, const void* buffer, uint32_t count) {
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  WriteFile(file, buffer, count, &written, nullptr);
+  return written == count;
+}
+
+bool CloseFile(HANDLE file) {
+  if (file == INVALID_HANDLE_VALUE) return true;
+  return CloseHandle(file) != FALSE;
+}
+
+bool FileExists(const char* name) {
+  if (!name) return false;
+  DWORD attributes = GetFileAttributesA(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_INVALID_NAME &&
+           error != ERROR_FILENAME_EXCED_RANGE;
+  }
+  return !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}

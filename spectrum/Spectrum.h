@@ -1,0 +1,71 @@
+// One spectrum in memory: the file header byte for byte, the channel
+// storage in the file's own packed layout, the file name and how the load
+// went.
+#pragma once
+
+#include <cstdint>
+
+#include "spectrum/ChannelData.h"
+#include "spectrum/SpectrumHeader.h"
+
+// Load status.
+enum : int32_t {
+  ST_OK = 0,               // loaded; the only valid state
+  ST_REFUSED = 1,          // HF_REFUSE, or channel data too large to hold
+  ST_NOT_OPENED = 2,       // initial state; the file did not open
+  ST_BAD_FORMAT = 3,       // short header, wrong signature or short channel data
+  ST_BAD_CALIBRATION = 4,  // calA1 is not at least 1e-20
+};
+
+class TSpectrum {
+ public:
+  // Loads the spectrum file at `path`; the outcome is in `status`. Shows no
+  // message box.
+  explicit TSpectrum(const char* path);
+  // A copy of a valid spectrum: its header and contents, its own copy of
+  // the file name, `attr` bytes 0 and no `displayName`. A copy of a
+  // spectrum that is not valid is not valid.
+  TSpectrum(const TSpectrum& source);
+  TSpectrum& operator=(const TSpectrum&) = delete;
+  ~TSpectrum();
+
+  // Every member but the header to its empty state; releases nothing.
+  void Reset();
+  // A trimmed heap copy of `path` becomes `fileName`; false, with the old
+  // name kept, for a null or blank path.
+  bool SetFileName(const char* path);
+  // Fresh zeroed storage for `nChannels` channels (100 when there are none)
+  // in the form `flags` gives. False, with no storage, when the allocation
+  // fails.
+  bool AllocateStorage();
+  // The contents of channel `index`, or 0 where there is none.
+  float GetValue(int32_t index) const;
+  bool IsValid() const { return status == ST_OK; }
+
+  // Takes over the header of a valid source with empty storage for it.
+  void CopyHeader(const TSpectrum* source);
+  // No channels, capacity 100, every other header field kept.
+  void Clear();
+  // Appends one channel (plain form, at most MAX_CHANNELS); false, changing
+  // nothing, when it cannot.
+  bool Append(float value);
+  // Writes the spectrum to its file, the previous file kept under ".BAK".
+  bool Save();
+
+  // Energy calibration, see energy/Calibration.h.
+  double ChannelToEnergy(double x, int options) const;
+  double EnergyToChannel(double e, int options) const;
+  bool SameCalibration(TSpectrumHeader other, bool compareBase) const;
+
+  // The contents between two channel positions (or energies, when
+  // `inEnergy`), contents spread evenly over each channel.
+  float Integrate(float from, float to, bool inEnergy) const;
+
+  TSpectrumHeader header;
+  char* fileName;
+  char displayName[40];
+  TChannelCell* cells;
+  TChannelRecord* records;
+  int32_t capacity;
+  int32_t status;
+};

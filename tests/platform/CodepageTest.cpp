@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <clocale>
+#include <cstring>
+#include <cwctype>
+#include <string>
+
+#include "platform/Platform.h"
+#include "platform/unix/Internal.h"
+
+namespace {
+
+// One byte of Windows-1251 as a code point, by the C library's converter;
+// 0 when it has none for the byte.
+uint32_t Decode(unsigned char byte) {
+  iconv_t cd = iconv_open("UTF-32LE", "CP1251");
+  char in[1] = {static_cast<char>(byte)};
+  uint32_t out = 0;
+  char* inPtr = in;
+  char* outPtr = reinterpret_cast<char*>(&out);
+  size_t inLeft = 1, outLeft = sizeof out;
+  size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+  iconv_close(cd);
+  return rc == static_cast<size_t>(-1) ? 0 : out;
+}
+
+// A code point as its Windows-1251 byte; -1 when the code page has none.
+int Encode(uint32_t cp) {
+  iconv_t cd = iconv_open("CP1251", "UTF-32LE");
+  char out[4];
+  char* inPtr = reinterpret_cast<char*>(&cp);
+  char* outPtr = out;
+  size_t inLeft = sizeof cp, outLeft = sizeof out;
+  size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+  iconv_close(cd);
+  return rc == static_cast<size_t>(-1) || outPtr - out != 1 ? -1 : static_cast<unsigned char>(out[0]);
+}
+
+std::string Utf8(uint32_t cp) {
+  iconv_t cd = iconv_open("UTF-8", "UTF-32LE");
+  char out[8];
+  char* inPtr = reinterpret_cast<char*>(&cp);
+  char* outPtr = out;
+  size_t inLeft = sizeof cp, outLeft = sizeof out;
+  iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+  iconv_close(cd);
+  return std::string(out, outPtr);
+}
+
+TEST(Codepage, RussianLiteralsAreStoredInWindows1251) {
+  const char text[] = "Ошибка вызова ё";
+  EXPECT_EQ(std::string(text), "\xCE\xF8\xE8\xE1\xEA\xE0 \xE2\xFB\xE7\xEE\xE2\xE0 \xB8");
+}
+
+TEST(Codepage, TerminalTextAgreesWithTheLibraryConverterForEveryByte) {
+  for (int byte = 1; byte < 256; ++byte) {
+    uint32_t cp = Decode(static_cast<unsigned char>(byte));
+    if (cp == 0) continue;  // unassigned in the library's table (0x98)
+    char text[2] = {static_cast<char>(byte), 0};
+    EXPECT_EQ(platform_unix::Cp1251ToUtf8(text), Utf8(cp)) << "byte " << byte;
+  }
+  EXPECT_EQ(platform_unix::Cp1251ToUtf8("\x98"), "\xC2\x98");
+}
+
+TEST(Codepage, CharUpperAMapsEveryByteAsUnicodeDoesWithinTheCodePage) {
+  ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  int changed = 0;
+  for (int byte = 1; byte < 256; ++byte) {
+    uint32_t cp = Decode(static_cast<unsigned char>(byte));
+    int expected = byte;
+    if (cp != 0) {
+      int upper = Encode(static_cast<uint32_t>(towupper(static_cast<wint_t>(cp))));
+      if (upper > 0) expected = upper;
+    }
+    char text[2] = {static_cast<char>(byte), 0};
+    CharUpperA(text);
+    EXPECT_EQ(static_cast<unsigned char>(text[0]), expected) << "byte " << byte;
+    changed += expected != byte;
+  }
+  EXPECT_EQ(changed, 26 + 32 + 15);  // Latin, Russian, and the other Cyrillic pairs
+  setlocale(LC_CTYPE, "C");
+}
+
+TEST(Codepage, CharUpperAStopsAtTheNul) {
+  char text[] = "abв\0где";
+  CharUpperA(text);
+  EXPECT_EQ(0, memcmp(text, "ABВ\0где", sizeof text));
+}
+
+TEST(Codepage, LstrcmpiAIgnoresCaseOfLatinAndCyrillicLetters) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int sign;
+  } cases[] = {
+      {".bak", ".BAK", 0}, {".Bak", ".bAK", 0}, {"ёлка", "ЁЛКА", 0}, {"ї", "Ї", 0},
+      {".SPE", ".BAK", 1}, {".BA", ".BAK", -1}, {"", "", 0},         {"а", "б", -1},
+  };
+  for (const Case& c : cases) {
+    int result = lstrcmpiA(c.a, c.b);
+    EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.a << " vs " << c.b;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the program and every test, then runs them all; fails when a test
+# fails or none ran.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh cmake g++ make libgtest-dev
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$(nproc)"
+ctest --test-dir build --output-on-failure --no-tests=error -j "$(nproc)"
