@@ -1,0 +1,18 @@
+// Runs a built program as a separate process.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct RunResult {
+  int exitCode;        // -1 when the process did not end normally
+  std::string output;  // standard error (where the program's boxes go)
+};
+
+// Runs `program` with `args`, standard input empty, and collects what it
+// writes to standard error.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args);
+
+// The text of a box as the Linux build prints it: caption, text, line feed,
+// in UTF-8 (caption and text given in Windows-1251).
+std::string PrintedBox(const std::string& caption, const std::string& text);
