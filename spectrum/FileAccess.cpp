@@ -14,22 +14,21 @@ void SystemText(DWORD error, char (&text)[80]) {
     snprintf(text, sizeof text, "%s", "Нет сообщения");
 }
 
-void ShowOpenFailure(const char* name, uint32_t mode, DWORD error, HWND owner) {
+}  // namespace
+
+void ShowFileError(HWND owner, const char* verb, const char* name, DWORD error) {
   char systemText[80];
   SystemText(error, systemText);
-  const char* verb = (mode & FM_CREATE) ? "создать файл" : "открыть файл";
-  const char format[] = "Не могу %s '%.*s'\n\n Ответ системы:\n%s";
   char message[256];
   // The name is cut, not the system's answer, when the message would not fit.
-  const int fixed = 29;
+  const int fixed = 29;  // the format's own bytes
   int room = static_cast<int>(sizeof message) - 1 - fixed - static_cast<int>(strlen(verb)) -
              static_cast<int>(strlen(systemText));
   int nameLength = static_cast<int>(strnlen(name, sizeof message));
-  snprintf(message, sizeof message, format, verb, nameLength < room ? nameLength : room, name, systemText);
+  snprintf(message, sizeof message, "Не могу %s '%.*s'\n\n Ответ системы:\n%s", verb,
+           nameLength < room ? nameLength : room, name, systemText);
   MessageBoxA(owner, message, "Файловая ошибка", kWarning);
 }
-
-}  // namespace
 
 HANDLE OpenFileChecked(const char* name, uint32_t mode, HWND owner) {
   if (!name) {
@@ -44,7 +43,8 @@ HANDLE OpenFileChecked(const char* name, uint32_t mode, HWND owner) {
   DWORD disposition = (mode & FM_CREATE) ? CREATE_ALWAYS : OPEN_EXISTING;
   HANDLE file = CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
                             attributes, nullptr);
-  if (file == INVALID_HANDLE_VALUE && owner) ShowOpenFailure(name, mode, GetLastError(), owner);
+  if (file == INVALID_HANDLE_VALUE && owner)
+    ShowFileError(owner, (mode & FM_CREATE) ? "создать файл" : "открыть файл", name, GetLastError());
   return file;
 }
 

@@ -20,6 +20,11 @@ enum : uint32_t {
 // stays silent.
 HANDLE OpenFileChecked(const char* name, uint32_t mode, HWND owner);
 
+// Tells the user in a message box ("Файловая ошибка") that the program
+// cannot `verb` the file `name`, with the system's reason for `error`. The
+// name is cut where the whole would not fit the message's 256 bytes.
+void ShowFileError(HWND owner, const char* verb, const char* name, DWORD error);
+
 // Reads up to `count` bytes with one platform read; returns how many arrived
 // (fewer at the end of the file or when the read failed, 0 for no file).
 uint32_t ReadBytes(HANDLE file, void* buffer, uint32_t count);
