@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/unix/Internal.h"
+#include "platform/Platform.h"
+#include "platform/unix/Terminal.h"
 
 namespace {
 
@@ -81,8 +82,6 @@ int lstrcmpiA(LPCSTR a, LPCSTR b) {
   }
 }
 
-namespace platform_unix {
-
 std::string Cp1251ToUtf8(const char* text) {
   std::string out;
   if (!text) return out;
@@ -90,5 +89,3 @@ std::string Cp1251ToUtf8(const char* text) {
     AppendUtf8(out, CodePoint(*p));
   return out;
 }
-
-}  // namespace platform_unix

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "platform/unix/Terminal.h"
 #include "platform/unix/TestHooks.h"
 
 namespace platform_unix {
@@ -17,8 +18,5 @@ bool TakeFault(platform_hooks::FileCall call, DWORD* error, bool* shortTransfer)
 // tells a missing file (ERROR_FILE_NOT_FOUND) from a missing folder
 // (ERROR_PATH_NOT_FOUND).
 DWORD ErrorFromErrno(int err, const char* path = nullptr);
-
-// A Windows-1251 text as UTF-8, for the terminal.
-std::string Cp1251ToUtf8(const char* text);
 
 }  // namespace platform_unix

@@ -38,8 +38,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   if (state.recording)
     state.boxes.push_back({owner, caption, text, type});
   else
-    fprintf(stderr, "%s\n%s\n", platform_unix::Cp1251ToUtf8(caption).c_str(),
-            platform_unix::Cp1251ToUtf8(text).c_str());
+    fprintf(stderr, "%s\n%s\n", Cp1251ToUtf8(caption).c_str(),
+            Cp1251ToUtf8(text).c_str());
   if (state.answers.empty()) return DefaultAnswer(type);
   int answer = state.answers.front();
   state.answers.pop_front();

@@ -57,9 +57,9 @@ TEST(Codepage, TerminalTextAgreesWithTheLibraryConverterForEveryByte) {
     uint32_t cp = Decode(static_cast<unsigned char>(byte));
     if (cp == 0) continue;  // unassigned in the library's table (0x98)
     char text[2] = {static_cast<char>(byte), 0};
-    EXPECT_EQ(platform_unix::Cp1251ToUtf8(text), Utf8(cp)) << "byte " << byte;
+    EXPECT_EQ(Cp1251ToUtf8(text), Utf8(cp)) << "byte " << byte;
   }
-  EXPECT_EQ(platform_unix::Cp1251ToUtf8("\x98"), "\xC2\x98");
+  EXPECT_EQ(Cp1251ToUtf8("\x98"), "\xC2\x98");
 }
 
 TEST(Codepage, CharUpperAMapsEveryByteAsUnicodeDoesWithinTheCodePage) {

@@ -37,6 +37,6 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 }
 
 std::string PrintedBox(const std::string& caption, const std::string& text) {
-  return platform_unix::Cp1251ToUtf8(caption.c_str()) + "\n" + platform_unix::Cp1251ToUtf8(text.c_str()) +
+  return Cp1251ToUtf8(caption.c_str()) + "\n" + Cp1251ToUtf8(text.c_str()) +
          "\n";
 }
