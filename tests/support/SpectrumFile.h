@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "spectrum/ChannelData.h"
+#include "spectrum/Spectrum.h"
 #include "spectrum/SpectrumHeader.h"
 
 // A header that loads well: the signature, one channel per keV from 0 keV,
@@ -35,4 +37,16 @@ inline std::string PlainFile(TSpectrumHeader header, const std::vector<float>& v
 
 inline std::string HeaderBytes(const TSpectrumHeader& header) {
   return std::string(reinterpret_cast<const char*>(&header), sizeof header);
+}
+
+// A valid plain-form spectrum in memory, without a file: `header` with its
+// channel count set to the number of values.
+inline std::unique_ptr<TSpectrum> MakeSpectrum(TSpectrumHeader header, const std::vector<float>& values) {
+  auto spectrum = std::make_unique<TSpectrum>(nullptr);
+  header.nChannels = static_cast<int32_t>(values.size());
+  spectrum->header = header;
+  spectrum->AllocateStorage();
+  for (size_t i = 0; i < values.size(); ++i) spectrum->cells[i].value = values[i];
+  spectrum->status = ST_OK;
+  return spectrum;
 }
