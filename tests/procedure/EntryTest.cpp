@@ -64,6 +64,7 @@ class Entry : public ::testing::Test {
     args.insert(args.end(), counts.begin(), counts.end());
     RunResult result = RunProgram(FONSUB_EXE, args);
     EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.printed, "") << "the program writes nothing to the console";
     return result;
   }
 

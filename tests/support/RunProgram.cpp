@@ -14,7 +14,7 @@ extern char** environ;
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
   TempDir dir;
-  std::string errPath = dir / "stderr";
+  std::string errPath = dir / "stderr", outPath = dir / "stdout";
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -23,6 +23,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid;
   int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
@@ -33,10 +34,10 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   RunResult result;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.output = ReadWholeFile(errPath);
+  result.printed = ReadWholeFile(outPath);
   return result;
 }
 
 std::string PrintedBox(const std::string& caption, const std::string& text) {
-  return Cp1251ToUtf8(caption.c_str()) + "\n" + Cp1251ToUtf8(text.c_str()) +
-         "\n";
+  return Cp1251ToUtf8(caption.c_str()) + "\n" + Cp1251ToUtf8(text.c_str()) + "\n";
 }

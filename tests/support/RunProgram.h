@@ -5,12 +5,13 @@
 #include <vector>
 
 struct RunResult {
-  int exitCode;        // -1 when the process did not end normally
-  std::string output;  // standard error (where the program's boxes go)
+  int exitCode;         // -1 when the process did not end normally
+  std::string output;   // standard error (where the program's boxes go)
+  std::string printed;  // standard output
 };
 
 // Runs `program` with `args`, standard input empty, and collects what it
-// writes to standard error.
+// writes to standard error and to standard output.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args);
 
 // The text of a box as the Linux build prints it: caption, text, line feed,
