@@ -1,0 +1,102 @@
+// Taking the backup of a file before it is written anew.
+#include "spectrum/Backup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "spectrum/FileAccess.h"
+
+namespace {
+
+const char kDefaultExtension[] = ".BAK";
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Fills `format`, whose only conversion is "%.*s", with `name` into
+// `message`. When the whole text would not fit, the name is cut so that the
+// words around it stay whole.
+template <size_t N>
+void FormatWithName(char (&message)[N], const char* format, const char* name) {
+  int fixed = snprintf(nullptr, 0, format, 0, "");
+  int room = static_cast<int>(N) - 1 - fixed;
+  if (room < 0) room = 0;
+  size_t length = strlen(name);
+  int shown = length < static_cast<size_t>(room) ? static_cast<int>(length) : room;
+  snprintf(message, N, format, shown, name);
+}
+
+// Tells the owner, when there is one, that the backup could not be taken.
+void WarnBackupFailed(const std::string& backupName, HWND owner) {
+  if (!owner) return;
+  char message[256];
+  FormatWithName(message, "Не могу сохранить файл резервной копии '%.*s'", backupName.c_str());
+  MessageBoxA(owner, message, "Создать файл", MB_ICONWARNING);
+}
+
+// Moves the existing file `path` to its backup name; false when its
+// previous content is not safe under that name.
+bool TakeBackup(const char* path, const char* backupExt, HWND owner) {
+  std::string backupName = MakeBackupName(path, *backupExt ? backupExt : kDefaultExtension);
+  // A file that already has its backup name (BG1.BAK) would be deleted as
+  // its own older backup.
+  bool moved = false;
+  if (lstrcmpiA(backupName.c_str(), path) != 0) {
+    DeleteFileAsk(backupName.c_str(), true);
+    moved = MoveFileOver(path, backupName.c_str());
+  }
+  if (!moved) WarnBackupFailed(backupName, owner);
+  return moved;
+}
+
+}  // namespace
+
+HANDLE CreateWithBackup(const char* path, const char* backupExt, HWND owner) {
+  // A file that cannot be kept is not created over: its content would be lost.
+  if (backupExt && FileExists(path) && !TakeBackup(path, backupExt, owner)) return INVALID_HANDLE_VALUE;
+  return OpenFileChecked(path, FM_CREATE, owner);
+}
+
+std::string MakeBackupName(const char* path, const char* extension) {
+  if (!path) return std::string();
+  return StripExtension(path, nullptr) + (extension ? extension : kDefaultExtension);
+}
+
+std::string StripExtension(const char* path, const char* extension) {
+  if (!path) return std::string();
+  std::string text(path);
+  // The last four characters, from the end backwards, but not past the
+  // last path separator: a dot there belongs to a folder's name.
+  size_t end = text.size();
+  size_t lowest = end > 4 ? end - 4 : 0;
+  for (size_t i = end; i > lowest; --i) {
+    char c = text[i - 1];
+    if (IsSeparator(c)) break;
+    if (c == '.') {
+      if (!extension || lstrcmpiA(text.c_str() + i - 1, extension) == 0) text.resize(i - 1);
+      break;
+    }
+  }
+  return text;
+}
+
+bool DeleteFileAsk(const char* path, bool quiet) {
+  if (!FileExists(path)) return true;
+  DWORD attributes = GetFileAttributesA(path);
+  // Attributes the system cannot tell count as read-only and system.
+  if (attributes == INVALID_FILE_ATTRIBUTES) attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM;
+  if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM)) {
+    if (!quiet) {
+      char message[256];
+      FormatWithName(message, "Файл %.*s имеет атрибут 'Только чтение' или 'Системный'\n\n Удалить ?", path);
+      if (MessageBoxA(GetActiveWindow(), message, "Удаление", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    }
+    SetFileAttributesA(path, 0);
+  }
+  return DeleteFileA(path) != FALSE;
+}
+
+bool MoveFileOver(const char* existingPath, const char* newPath) {
+  if (FileExists(newPath)) DeleteFileAsk(newPath, true);
+  return MoveFileA(existingPath, newPath) != FALSE;
+}

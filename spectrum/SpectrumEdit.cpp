@@ -1,0 +1,63 @@
+// Copying a spectrum and rebuilding it channel by channel.
+#include <cstring>
+#include <new>
+
+#include "spectrum/Spectrum.h"
+
+namespace {
+
+// Growth of the plain-form storage, in cells.
+const int32_t kGrowthStep = 100;
+
+}  // namespace
+
+TSpectrum::TSpectrum(const TSpectrum& source) {
+  Reset();
+  CopyHeader(&source);
+  // Not valid when the source is not, or when there was no storage for it.
+  if (!IsValid()) return;
+  SetFileName(source.fileName);
+  // The attr bytes are not carried: they stay 0 from the zeroed storage.
+  for (int32_t i = 0; i < header.nChannels; ++i) {
+    if (header.flags & HF_RECORDS)
+      memcpy(records[i].words, source.records[i].words, sizeof records[i].words);
+    else
+      cells[i].value = source.GetValue(i);
+  }
+}
+
+void TSpectrum::CopyHeader(const TSpectrum* source) {
+  if (!source || !source->IsValid()) return;
+  header = source->header;
+  // Without storage for its channels the spectrum cannot be valid.
+  status = AllocateStorage() ? ST_OK : ST_REFUSED;
+}
+
+void TSpectrum::Clear() {
+  if (status != ST_OK) return;
+  header.nChannels = 0;
+  // Should this fail, the spectrum stays valid with no channels and no
+  // storage; the next Append allocates it.
+  AllocateStorage();
+}
+
+bool TSpectrum::Append(float value) {
+  if (status != ST_OK) return false;
+  if (header.nChannels > MAX_CHANNELS - 1) return false;
+  if (header.flags & HF_RECORDS) return false;
+  const int32_t count = header.nChannels;
+  if (capacity <= count) {
+    int32_t grown = capacity + kGrowthStep;
+    while (grown <= count) grown += kGrowthStep;
+    TChannelCell* larger = new (std::nothrow) TChannelCell[grown]();
+    if (!larger) return false;
+    if (count > 0) memcpy(larger, cells, static_cast<size_t>(count) * sizeof(TChannelCell));
+    delete[] cells;
+    cells = larger;
+    capacity = grown;
+  }
+  cells[count].value = value;
+  cells[count].attr = 0;
+  header.nChannels = count + 1;
+  return true;
+}

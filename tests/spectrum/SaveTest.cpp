@@ -1,0 +1,211 @@
+// Writing a spectrum back to its file, the previous file kept as ".BAK".
+#include <gtest/gtest.h>
+#include <filesystem>
+
+#include "spectrum/Spectrum.h"
+#include "spectrum/SpectrumFiles.h"
+#include "support/HookedTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform_hooks::ArmFault;
+using platform_hooks::CurrentCursor;
+using platform_hooks::FaultKind;
+using platform_hooks::FileCall;
+using platform_hooks::TakeBoxes;
+
+// The file descriptors the process holds: a handle left open shows here.
+int OpenDescriptors() {
+  int count = 0;
+  for (auto it = fs::directory_iterator("/proc/self/fd"); it != fs::directory_iterator(); ++it) ++count;
+  return count;
+}
+
+class Save : public HookedTest {
+ protected:
+  // Clears `spectrum` and appends 4.0, -1.0 and 0.25; returns the bytes its
+  // file should then hold.
+  static std::string Rebuild(TSpectrum& spectrum) {
+    spectrum.Clear();
+    spectrum.Append(4.0f);
+    spectrum.Append(-1.0f);
+    spectrum.Append(0.25f);
+    return Bytes(spectrum.header) + Bytes(std::vector<TChannelCell>{{4.0f, 0}, {-1.0f, 0}, {0.25f, 0}});
+  }
+};
+
+TEST_F(Save, RebuiltSpectrumIsWrittenAsHeaderAndCellsThePreviousFileKeptAsBak) {
+  std::string path = dir / "BG1.SPE", backup = dir / "BG1.BAK";
+  std::string previous = WritePlainSpectrum(path, {{1.5f, 7}, {2.5f, 9}});
+  TSpectrum spectrum(path.c_str());
+  ASSERT_TRUE(spectrum.IsValid());
+  std::string expected = Rebuild(spectrum);
+
+  EXPECT_TRUE(spectrum.Save());
+  EXPECT_EQ(expected.size(), 3072u + 3 * 5);
+  EXPECT_EQ(ReadWholeFile(path), expected);
+  EXPECT_EQ(ReadWholeFile(backup), previous);
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(Save, SpectrumWithoutChannelsIsExactlyItsHeader) {
+  std::string path = dir / "BG1.SPE";
+  std::string previous = WritePlainSpectrum(path, NumberedCells(4));
+  TSpectrum spectrum(path.c_str());
+  ASSERT_TRUE(spectrum.IsValid());
+  spectrum.Clear();
+
+  EXPECT_TRUE(spectrum.Save());
+  std::string written = ReadWholeFile(path);
+  EXPECT_EQ(written.size(), 3072u);
+  EXPECT_EQ(written, Bytes(spectrum.header));
+  EXPECT_EQ(ReadWholeFile(dir / "BG1.BAK"), previous);
+}
+
+// Loaded and saved unchanged, a file is written back byte for byte: the
+// attr bytes of the plain form and the records of the records form as
+// stored.
+TEST_F(Save, UnchangedSpectrumIsWrittenBackByteForByte) {
+  std::string plain = dir / "PLAIN.SPE", records = dir / "REC.SPE";
+  std::string plainBytes = WritePlainSpectrum(plain, {{1.5f, 7}, {-2.0f, 0xFF}, {0.0f, 0x10}});
+  std::string recordsBytes = WriteRecordsSpectrum(
+      records, {{{1, 2, 3, 4, 5, 6, 7, 8}, 9}, {{0xFFFFFFFFu, 0, 0, 0, 0, 0, 0, 0x80000000u}, 0xAA}});
+  EXPECT_EQ(plainBytes.size(), 3072u + 3 * 5);
+  EXPECT_EQ(recordsBytes.size(), 3072u + 2 * 33);
+  for (const std::string& path : {plain, records}) {
+    std::string before = ReadWholeFile(path);
+    TSpectrum spectrum(path.c_str());
+    ASSERT_TRUE(spectrum.IsValid()) << path;
+    EXPECT_TRUE(spectrum.Save()) << path;
+    EXPECT_EQ(ReadWholeFile(path), before) << path;
+    EXPECT_EQ(ReadWholeFile(path.substr(0, path.size() - 4) + ".BAK"), before) << path;
+  }
+}
+
+TEST_F(Save, RefusedWithoutTouchingAFileWhenNotValidOrWithoutAName) {
+  std::string badPath = dir / "BAD.SPE", namelessPath = dir / "NONAME.SPE";
+  TSpectrumHeader header = LoadableHeader(2);
+  header.calA1 = 0.0f;
+  std::string bad = Bytes(header) + Bytes(NumberedCells(2));
+  WriteWholeFile(badPath, bad);
+  std::string nameless = WritePlainSpectrum(namelessPath, NumberedCells(2));
+
+  TSpectrum invalid(badPath.c_str());
+  ASSERT_EQ(invalid.status, ST_BAD_CALIBRATION);
+  TSpectrum withoutName(namelessPath.c_str());
+  ASSERT_TRUE(withoutName.IsValid());
+  delete[] withoutName.fileName;
+  withoutName.fileName = nullptr;
+
+  HCURSOR before = CurrentCursor();
+  EXPECT_FALSE(invalid.Save());
+  EXPECT_FALSE(withoutName.Save());
+  EXPECT_EQ(CurrentCursor(), before);
+  EXPECT_EQ(ReadWholeFile(badPath), bad);
+  EXPECT_EQ(ReadWholeFile(namelessPath), nameless);
+  EXPECT_FALSE(PathExists(dir / "BAD.BAK"));
+  EXPECT_FALSE(PathExists(dir / "NONAME.BAK"));
+}
+
+TEST_F(Save, FileThatIsNotThereYetIsCreatedAndTheBackupNameLeftAlone) {
+  std::string source = dir / "BG1.SPE", target = dir / "NEW.SPE", backup = dir / "NEW.BAK";
+  WritePlainSpectrum(source, NumberedCells(2));
+  WriteWholeFile(backup, "older");
+  TSpectrum spectrum(source.c_str());
+  ASSERT_TRUE(spectrum.SetFileName(target.c_str()));
+  std::string expected = Rebuild(spectrum);
+
+  EXPECT_TRUE(spectrum.Save());
+  EXPECT_EQ(ReadWholeFile(target), expected);
+  EXPECT_EQ(ReadWholeFile(backup), "older");
+  EXPECT_FALSE(PathExists(dir / "BG1.BAK"));
+}
+
+// Each step of a save failing in turn. BG1.SPE holds the previous content
+// and BG1.BAK an older, read-only backup. Whatever fails, the cursor is set
+// back, no handle stays open, no box is shown and the previous content is
+// still on disk: under BG1.BAK, or at its own name when it could not be
+// moved there.
+TEST_F(Save, EveryFailingStepKeepsThePreviousContentAndClosesTheFile) {
+  const int kMissing = -1, kPrevious = -2, kNew = 3072 + 3 * 5;
+  struct Row {
+    const char* what;
+    bool armed;
+    FileCall call;
+    unsigned nth;
+    FaultKind kind;
+    DWORD error;
+    bool saved;
+    int target;  // BG1.SPE: that many bytes of the new file, kMissing or kPrevious
+    int backup;  // BG1.BAK: kPrevious or kMissing
+  } rows[] = {
+      {"no fault", false, FileCall::Any, 0, FaultKind::Error, 0, true, kNew, kPrevious},
+      // A query the system cannot answer counts as an existing file.
+      {"query of BG1.SPE", true, FileCall::GetFileAttributes, 1, FaultKind::Error, ERROR_ACCESS_DENIED, true,
+       kNew, kPrevious},
+      // Unknown attributes count as read-only and system: cleared, deleted.
+      {"attributes of the old backup", true, FileCall::GetFileAttributes, 3, FaultKind::Error,
+       ERROR_ACCESS_DENIED, true, kNew, kPrevious},
+      // The old backup stays read-only; the move deletes it on its second try.
+      {"clearing its read-only bit", true, FileCall::SetFileAttributes, 1, FaultKind::Error,
+       ERROR_ACCESS_DENIED, true, kNew, kPrevious},
+      {"delete of the old backup", true, FileCall::DeleteFile, 1, FaultKind::Error, ERROR_SHARING_VIOLATION,
+       true, kNew, kPrevious},
+      // Not moved, so not created over: the file stays as it was.
+      {"move to BG1.BAK", true, FileCall::MoveFile, 1, FaultKind::Error, ERROR_SHARING_VIOLATION, false,
+       kPrevious, kMissing},
+      {"create", true, FileCall::CreateFile, 1, FaultKind::Error, ERROR_ACCESS_DENIED, false, kMissing,
+       kPrevious},
+      // A failed header write skips the channel block.
+      {"header write", true, FileCall::WriteFile, 1, FaultKind::Error, ERROR_DISK_FULL, false, 0, kPrevious},
+      {"short header write", true, FileCall::WriteFile, 1, FaultKind::ShortTransfer, 0, false, 1536,
+       kPrevious},
+      {"block write", true, FileCall::WriteFile, 2, FaultKind::Error, ERROR_DISK_FULL, false, 3072,
+       kPrevious},
+      {"short block write", true, FileCall::WriteFile, 2, FaultKind::ShortTransfer, 0, false, 3072 + 7,
+       kPrevious},
+      // Neither the flush nor the close changes the result.
+      {"flush", true, FileCall::FlushFileBuffers, 1, FaultKind::Error, ERROR_IO_DEVICE, true, kNew,
+       kPrevious},
+      {"close", true, FileCall::CloseHandle, 1, FaultKind::Error, ERROR_IO_DEVICE, true, kNew, kPrevious},
+  };
+  int k = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string folder = dir / ("row" + std::to_string(k++));
+    fs::create_directory(folder);
+    std::string path = folder + "/BG1.SPE", backup = folder + "/BG1.BAK";
+    std::string previous = WritePlainSpectrum(path, NumberedCells(4));
+    WriteWholeFile(backup, "older");
+    MakeReadOnly(backup);
+    TSpectrum spectrum(path.c_str());
+    ASSERT_TRUE(spectrum.IsValid());
+    std::string fresh = Rebuild(spectrum);
+    ASSERT_EQ(static_cast<int>(fresh.size()), kNew);
+
+    HCURSOR before = CurrentCursor();
+    int descriptors = OpenDescriptors();
+    if (row.armed) ArmFault({row.call, row.nth, row.kind, row.error});
+    bool saved = spectrum.Save();
+    EXPECT_EQ(platform_hooks::FaultFired(), row.armed);
+    platform_hooks::DisarmFault();
+
+    EXPECT_EQ(saved, row.saved);
+    EXPECT_EQ(CurrentCursor(), before);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_TRUE(TakeBoxes().empty());
+    if (row.target == kMissing)
+      EXPECT_FALSE(PathExists(path));
+    else if (row.target == kPrevious)
+      EXPECT_EQ(ReadWholeFile(path), previous);
+    else
+      EXPECT_EQ(ReadWholeFile(path), fresh.substr(0, row.target));
+    if (row.backup == kMissing)
+      EXPECT_FALSE(PathExists(backup));
+    else
+      EXPECT_EQ(ReadWholeFile(backup), previous);
+  }
+}
+
+}  // namespace
