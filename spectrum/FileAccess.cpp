@@ -58,8 +58,11 @@ uint32_t ReadBytes(HANDLE file, void* buffer, uint32_t count) {
 bool WriteBytes(HANDLE file, const void* buffer, uint32_t count) {
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  WriteFile(file, buffer, count, &written, nullptr);
-  return written == count;
+  BOOL done = WriteFile(file, buffer, count, &written, nullptr);
+  if (written == count) return true;
+  // A write cut short without a word from the system still needs a reason.
+  if (done) SetLastError(ERROR_WRITE_FAULT);
+  return false;
 }
 
 bool CloseFile(HANDLE file) {

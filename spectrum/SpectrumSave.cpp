@@ -24,9 +24,13 @@ bool TSpectrum::Save() {
     ok = WriteBytes(file, block, size);
   }
 
+  // The reason of a failed step stays the last error for the caller to show,
+  // whatever the flush and the close leave behind.
+  const DWORD error = GetLastError();
   if (file != INVALID_HANDLE_VALUE) {
     FlushFileBuffers(file);
     CloseFile(file);
   }
+  if (!ok) SetLastError(error);
   return ok;
 }

@@ -1,5 +1,6 @@
 // Writing a spectrum back to its file, the previous file kept as ".BAK".
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <filesystem>
 
 #include "spectrum/Spectrum.h"
@@ -205,6 +206,38 @@ TEST_F(Save, EveryFailingStepKeepsThePreviousContentAndClosesTheFile) {
       EXPECT_FALSE(PathExists(backup));
     else
       EXPECT_EQ(ReadWholeFile(backup), previous);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The caller shows the reason of a failed save: the failing step's error
+// stays the last error, and a write cut short without an error gets one.
+TEST_F(Save, FailedStepLeavesItsReasonAsTheLastError) {
+  struct Case {
+    FileCall call;
+    unsigned nth;
+    FaultKind kind;
+    DWORD reason;
+  } cases[] = {
+      {FileCall::WriteFile, 1, FaultKind::Error, ERROR_DISK_FULL},
+      {FileCall::WriteFile, 2, FaultKind::Error, ERROR_DISK_FULL},
+      {FileCall::WriteFile, 2, FaultKind::ShortTransfer, ERROR_WRITE_FAULT},
+      {FileCall::CreateFile, 1, FaultKind::Error, ERROR_DISK_FULL},
+      {FileCall::MoveFile, 1, FaultKind::Error, ERROR_DISK_FULL},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir / "BG1.SPE";
+    WritePlainSpectrum(path, NumberedCells(4));
+    TSpectrum spectrum(path.c_str());
+    ASSERT_TRUE(spectrum.IsValid());
+    ArmFault({c.call, c.nth, c.kind, ERROR_DISK_FULL});
+    EXPECT_FALSE(spectrum.Save()) << platform_hooks::FileCallName(c.call) << c.nth;
+    EXPECT_EQ(GetLastError(), c.reason) << platform_hooks::FileCallName(c.call) << c.nth;
+    platform_hooks::DisarmFault();
+    std::remove((dir / "BG1.BAK").c_str());
   }
 }
 
