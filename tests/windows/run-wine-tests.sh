@@ -51,13 +51,14 @@ wine_part() {
 
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Creating the wine prefix $WINEPREFIX (20-40 s)"
-    wine wineboot -i >/dev/null 2>&1 || true
+    run_wine wineboot -i >/dev/null 2>&1 || true
     # A crash ends the program instead of waiting on a dialog.
-    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
+    run_wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
   fi
 
   test_usage
   test_missing_files
+  test_examples
   test_char_upper
   test_file_rules
 
@@ -67,7 +68,7 @@ wine_part() {
 }
 
 # Runs a Windows program with wine64, in the Russian locale.
-wine() { LC_ALL=ru_RU.UTF-8 "$WINE" "$@"; }
+run_wine() { LC_ALL=ru_RU.UTF-8 "$WINE" "$@"; }
 
 # The Windows form of a Linux path (wine's drive Z: is the root).
 winpath() {
@@ -122,17 +123,16 @@ run_case() {
     if [ $side = linux ]; then
       (cd "$run" && "$bin/linux/fonsub" "${args[@]}") >"$dir/linux.out" 2>"$dir/linux.boxes" || code=$?
     else
-      (cd "$run" && wine "$bin/boxrun.exe" --timeout 60 "$(winpath "$dir/windows.raw")" \
+      (cd "$run" && run_wine "$bin/boxrun.exe" --timeout 60 "$(winpath "$dir/windows.raw")" \
         "$(winpath "$bin/fonsub.exe")" "${args[@]}") >"$dir/windows.out" 2>"$dir/windows.err" || code=$?
     fi
     echo "$code" >"$dir/$side.code"
     mv "$run" "$dir/$side.files"
   done
-  # Paths in boxes: the Windows form of the run folder read as the Linux one.
-  local windowsRun
-  windowsRun=$(winpath "$run")
-  WINDOWS_RUN=$windowsRun LINUX_RUN=$run perl -pe \
-    's/\Q$ENV{WINDOWS_RUN}\E\\/$ENV{LINUX_RUN}\//g; s/\Q$ENV{WINDOWS_RUN}\E/$ENV{LINUX_RUN}/g' \
+  # Paths in boxes: the Windows form of a path in the run folder read as the
+  # Linux one (up to the first blank or quote after the folder).
+  WINDOWS_RUN=$(winpath "$run") LINUX_RUN=$run perl -pe \
+    's{\Q$ENV{WINDOWS_RUN}\E((?:\\[^\\\s\x27"]*)*)}{$ENV{LINUX_RUN} . ($1 =~ tr|\\|/|r)}ge' \
     "$dir/windows.raw" >"$dir/windows.boxes" 2>/dev/null || : >"$dir/windows.boxes"
 
   local problems=()
@@ -209,12 +209,37 @@ EOF
 EOF
 }
 
+# The whole procedure on the example spectra of examples/ (when the tree has
+# them): Comp/BACKADS.SPE has another calibration than the two backgrounds,
+# so both are re-binned. Once the combination writes its result, the result
+# and the backup are compared byte for byte; before, both builds must just
+# agree that there is nothing to report. The same with the result file
+# read-only, which the procedure cannot rewrite.
+test_examples() {
+  local inputs=$work/inputs/examples
+  if [ ! -f "$inputs/BACK0.SPE" ]; then
+    echo "SKIP example spectra: this tree has no examples/"
+    return
+  fi
+  run_case examples --files "$inputs" -- @BACK0.SPE @Elements/BACKADS.SPE @Comp/BACKADS.SPE 3
+  run_case examples-counts-given --files "$inputs" -- @BACK0.SPE @Elements/BACKADS.SPE @Comp/BACKADS.SPE 5 2
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "SKIP example spectra with a read-only result: wine run by root replaces read-only files"
+    return
+  fi
+  local readOnly=$cases/inputs-read-only
+  rm -rf "$readOnly"
+  cp -a "$inputs" "$readOnly"
+  chmod a-w "$readOnly/Comp/BACKADS.SPE"
+  run_case examples-read-only-result --files "$readOnly" -- @BACK0.SPE @Elements/BACKADS.SPE @Comp/BACKADS.SPE 3
+}
+
 # CharUpperA of the system agrees with the stand-in's for all 256 bytes.
 test_char_upper() {
   local dir=$cases/char-upper
   mkdir -p "$dir"
   "$bin/linux/char_upper_table" >"$dir/linux.txt"
-  if ! wine "$bin/char_upper_table.exe" >"$dir/windows.txt" 2>"$dir/windows.err"; then
+  if ! run_wine "$bin/char_upper_table.exe" >"$dir/windows.txt" 2>"$dir/windows.err"; then
     fail "CharUpperA table" "$(cat "$dir/windows.err")"
   elif [ "$(wc -l <"$dir/windows.txt")" != 256 ]; then
     fail "CharUpperA table" "expected 256 lines, got $(wc -l <"$dir/windows.txt")"
@@ -234,7 +259,7 @@ test_file_rules() {
   local dir=$cases/file-rules
   rm -rf "$dir"
   mkdir -p "$dir/scratch"
-  if wine "$bin/file_rules.exe" --wine "$(winpath "$dir/scratch")" >"$dir/output.txt" 2>&1; then
+  if run_wine "$bin/file_rules.exe" --wine "$(winpath "$dir/scratch")" >"$dir/output.txt" 2>&1; then
     pass "file rules on the real calls ($(grep -c '^ok' "$dir/output.txt") checks)"
     sed -n 's/^note /     known wine difference: /p' "$dir/output.txt"
   else
@@ -323,6 +348,11 @@ fi
 mkdir -p "$work/bin/linux"
 cp "$win64/fonsub.exe" "$win64"/tests/windows/{boxrun,char_upper_table,file_rules}.exe "$work/bin/"
 cp "$linux/fonsub" "$linux/tests/windows/char_upper_table" "$work/bin/linux/"
+rm -rf "$work/inputs"
+mkdir -p "$work/inputs/examples"
+if [ -d "$repo/examples" ]; then
+  (cd "$repo/examples" && find . -iname '*.spe' -exec cp --parents {} "$work/inputs/examples/" \;)
+fi
 if [ ${#as_user[@]} -gt 0 ]; then chown -R "$uid:$uid" "$work"; fi
 
 status=0
