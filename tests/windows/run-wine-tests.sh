@@ -1,0 +1,362 @@
+#!/usr/bin/env bash
+# Tests of the Windows build.
+#
+#   run-wine-tests.sh WIN32_BUILD WIN64_BUILD LINUX_BUILD
+#
+# The 32-bit program (the one shipped) is examined without running it: a
+# PE32 i386 image that imports only KERNEL32, USER32 and msvcrt, with the
+# version block and the icon. The 64-bit program, built from the same
+# sources, runs under wine64 (this machine cannot run 32-bit code) on an X
+# server of its own, in the Russian locale (ANSI code page 1251), and is
+# compared with the Linux build: same message boxes, exit code 0, same
+# files. The helper programs come from the builds' tests/windows folders
+# (configured with -DFONSUB_WINE_HELPERS=ON); tools/wine-tests.sh builds
+# everything and runs this script.
+#
+# Run by root, the part under wine runs as a throwaway user without a name,
+# since wine run by root lets CREATE_ALWAYS replace a read-only file.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+failures=0
+
+pass() { echo "PASS $1"; }
+fail() {
+  echo "FAIL $1"
+  shift
+  [ $# -eq 0 ] || printf '     %s\n' "$@"
+  failures=$((failures + 1))
+}
+check() {  # check NAME COMMAND...: passes when the command succeeds
+  local name=$1
+  shift
+  if "$@"; then pass "$name"; else fail "$name"; fi
+}
+
+# ---------------------------------------------------------------------------
+# The part that runs under wine, on the X server of xvfb-run:
+#   run-wine-tests.sh --under-wine WORK
+# WORK holds bin/ (the staged programs) and is where the cases and the wine
+# prefix go.
+
+wine_part() {
+  work=$1
+  bin=$work/bin
+  cases=$work/cases
+  export WINEPREFIX=$work/prefix WINEDLLOVERRIDES="mscoree,mshtml=d" WINEDEBUG=-all
+  mkdir -p "$cases"
+  # A wine server of this prefix left from a run on another display would
+  # serve this run without a display.
+  "$WINESERVER" -w || true
+
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Creating the wine prefix $WINEPREFIX (20-40 s)"
+    run_wine wineboot -i >/dev/null 2>&1 || true
+    # A crash ends the program instead of waiting on a dialog.
+    run_wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
+  fi
+
+  test_usage
+  test_missing_files
+  test_examples
+  test_char_upper
+  test_file_rules
+
+  "$WINESERVER" -w || true
+  echo "$failures failed"
+  [ "$failures" -eq 0 ]
+}
+
+# Runs a Windows program with wine64, in the Russian locale.
+run_wine() { LC_ALL=ru_RU.UTF-8 "$WINE" "$@"; }
+
+# The Windows form of a Linux path (wine's drive Z: is the root).
+winpath() {
+  local path
+  path=$(realpath -m "$1")
+  printf 'Z:%s' "${path//\//\\}"
+}
+
+# Names, sizes and read-only state of the files under a folder, sorted.
+listing() {
+  (cd "$1" && find . -type f -printf '%P\t%s\t%m\n' | sort |
+    awk -F'\t' '{ printf "%s %s %s\n", $1, $2, (substr($3, length($3) - 2, 1) ~ /[2367]/) ? "rw" : "ro" }')
+}
+
+# run_case NAME [--files DIR] [--] ARG...
+#
+# Runs the Linux build and then the Windows build, each in the same folder
+# on a fresh copy of the files in DIR (none without --files). An argument
+# @NAME stands for the file NAME in that folder: its Linux path for the one
+# build, its Windows path for the other. Passes when both builds exit with 0
+# and print nothing, show the same message boxes (the Windows form of the
+# folder's path taken as the Linux one) and leave the same files behind
+# (names, contents and read-only state). The boxes of the case are then in
+# $cases/NAME/linux.boxes, in the form the Linux build prints them.
+run_case() {
+  local name=$1 files=""
+  shift
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --files) files=$2; shift 2 ;;
+      --) shift; break ;;
+      *) break ;;
+    esac
+  done
+  local dir=$cases/$name
+  local run=$dir/run
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  local side
+  for side in linux windows; do
+    rm -rf "$run"
+    mkdir -p "$run"
+    if [ -n "$files" ]; then cp -a "$files/." "$run/"; fi
+    local args=() arg code=0
+    for arg in "$@"; do
+      if [[ $arg == @* ]]; then
+        if [ $side = linux ]; then args+=("$run/${arg#@}"); else args+=("$(winpath "$run/${arg#@}")"); fi
+      else
+        args+=("$arg")
+      fi
+    done
+    if [ $side = linux ]; then
+      (cd "$run" && "$bin/linux/fonsub" "${args[@]}") >"$dir/linux.out" 2>"$dir/linux.boxes" || code=$?
+    else
+      (cd "$run" && run_wine "$bin/boxrun.exe" --timeout 60 "$(winpath "$dir/windows.raw")" \
+        "$(winpath "$bin/fonsub.exe")" "${args[@]}") >"$dir/windows.out" 2>"$dir/windows.err" || code=$?
+    fi
+    echo "$code" >"$dir/$side.code"
+    mv "$run" "$dir/$side.files"
+  done
+  # Paths in boxes: the Windows form of a path in the run folder read as the
+  # Linux one (up to the first blank or quote after the folder).
+  WINDOWS_RUN=$(winpath "$run") LINUX_RUN=$run perl -pe \
+    's{\Q$ENV{WINDOWS_RUN}\E((?:\\[^\\\s\x27"]*)*)}{$ENV{LINUX_RUN} . ($1 =~ tr|\\|/|r)}ge' \
+    "$dir/windows.raw" >"$dir/windows.boxes" 2>/dev/null || : >"$dir/windows.boxes"
+
+  local problems=()
+  [ "$(cat "$dir/linux.code")" = 0 ] || problems+=("Linux build: exit code $(cat "$dir/linux.code")")
+  [ "$(cat "$dir/windows.code")" = 0 ] ||
+    problems+=("Windows build: exit code $(cat "$dir/windows.code") $(tr -d '\r' <"$dir/windows.err")")
+  [ ! -s "$dir/linux.out" ] || problems+=("Linux build printed on standard output")
+  [ ! -s "$dir/windows.out" ] || problems+=("Windows build printed on the console")
+  [ -s "$dir/linux.boxes" ] || [ -s "$dir/windows.boxes" ] || [ -n "$files" ] ||
+    problems+=("no message box and no files: nothing to compare")
+  cmp -s "$dir/linux.boxes" "$dir/windows.boxes" ||
+    problems+=("message boxes differ:" "$(diff "$dir/linux.boxes" "$dir/windows.boxes" | head -20)")
+  [ "$(listing "$dir/linux.files")" = "$(listing "$dir/windows.files")" ] ||
+    problems+=("files differ:" "$(diff <(listing "$dir/linux.files") <(listing "$dir/windows.files"))")
+  diff -r -q "$dir/linux.files" "$dir/windows.files" >/dev/null || problems+=("file contents differ")
+  if [ ${#problems[@]} -eq 0 ]; then pass "case $name: both builds agree"; else fail "case $name" "${problems[@]}"; fi
+}
+
+same_files() {  # same_files FILE...: all have the same bytes
+  local first=$1 file
+  for file in "${@:2}"; do cmp -s "$first" "$file" || return 1; done
+}
+
+# expect_boxes CASE: the boxes of the case are exactly standard input.
+expect_boxes() {
+  local name=$1
+  if cmp -s - "$cases/$name/linux.boxes"; then
+    pass "case $name: boxes as expected"
+  else
+    fail "case $name: boxes as expected" "got:" "$(cat "$cases/$name/linux.boxes")"
+  fi
+}
+
+# The usage box: without arguments, with three and with six.
+test_usage() {
+  run_case usage-no-arguments
+  run_case usage-three-arguments -- @a.spe @b.spe @c.spe
+  run_case usage-six-arguments -- @a.spe @b.spe @c.spe 1 2 3
+  local boxes=$cases/usage-no-arguments/windows.boxes
+  check "usage box caption" [ "$(head -n 1 "$boxes")" = "Ошибка вызова" ]
+  check "usage text opens with the wrong call" [ "$(sed -n 2p "$boxes")" = "Неверный вызов процедуры." ]
+  # The text without the caption line and the box's closing line feed, in
+  # Windows-1251.
+  local bytes
+  bytes=$(tail -n +2 "$boxes" | head -c -1 | iconv -f UTF-8 -t CP1251 | wc -c)
+  check "usage text is 549 bytes in Windows-1251 (got $bytes)" [ "$bytes" = 549 ]
+  check "usage box the same for 3 and 6 arguments" same_files "$boxes" \
+    "$cases/usage-three-arguments/windows.boxes" "$cases/usage-six-arguments/windows.boxes"
+}
+
+# The report box when files are missing, also for names with blanks and
+# Cyrillic letters, which travel through the Windows command line.
+test_missing_files() {
+  run_case missing-files -- @Back0.spe @BackAdsElem.spe @BackAdsComp.spe 3
+  expect_boxes missing-files <<'EOF'
+Ошибка вызова
+Спектр общего фона не найден или имеет не верный формат.
+Спектр фона угля не найден или имеет не верный формат.
+Спектр рассчитывемого фона угля не найден или имеет не верный формат.
+Неверно задано число адсорберов в спектре фона.
+
+Процедура не выполнена.
+EOF
+  run_case missing-files-cyrillic-names -- "@Фон без угля.spe" "@Фон угля.spe" "@Фон угля (расчёт).spe" -1 0
+  expect_boxes missing-files-cyrillic-names <<'EOF'
+Ошибка вызова
+Спектр общего фона не найден или имеет не верный формат.
+Спектр фона угля не найден или имеет не верный формат.
+Спектр рассчитывемого фона угля не найден или имеет не верный формат.
+Неверно задано число адсорберов в измеренном образце.
+Неверно задано число адсорберов в спектре фона.
+
+Процедура не выполнена.
+EOF
+}
+
+# The whole procedure on the example spectra of examples/ (when the tree has
+# them): Comp/BACKADS.SPE has another calibration than the two backgrounds,
+# so both are re-binned. Once the combination writes its result, the result
+# and the backup are compared byte for byte; before, both builds must just
+# agree that there is nothing to report. The same with the result file
+# read-only, which the procedure cannot rewrite.
+test_examples() {
+  local inputs=$work/inputs/examples
+  if [ ! -f "$inputs/BACK0.SPE" ]; then
+    echo "SKIP example spectra: this tree has no examples/"
+    return
+  fi
+  run_case examples --files "$inputs" -- @BACK0.SPE @Elements/BACKADS.SPE @Comp/BACKADS.SPE 3
+  run_case examples-counts-given --files "$inputs" -- @BACK0.SPE @Elements/BACKADS.SPE @Comp/BACKADS.SPE 5 2
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "SKIP example spectra with a read-only result: wine run by root replaces read-only files"
+    return
+  fi
+  local readOnly=$cases/inputs-read-only
+  rm -rf "$readOnly"
+  cp -a "$inputs" "$readOnly"
+  chmod a-w "$readOnly/Comp/BACKADS.SPE"
+  run_case examples-read-only-result --files "$readOnly" -- @BACK0.SPE @Elements/BACKADS.SPE @Comp/BACKADS.SPE 3
+}
+
+# CharUpperA of the system agrees with the stand-in's for all 256 bytes.
+test_char_upper() {
+  local dir=$cases/char-upper
+  mkdir -p "$dir"
+  "$bin/linux/char_upper_table" >"$dir/linux.txt"
+  if ! run_wine "$bin/char_upper_table.exe" >"$dir/windows.txt" 2>"$dir/windows.err"; then
+    fail "CharUpperA table" "$(cat "$dir/windows.err")"
+  elif [ "$(wc -l <"$dir/windows.txt")" != 256 ]; then
+    fail "CharUpperA table" "expected 256 lines, got $(wc -l <"$dir/windows.txt")"
+  elif ! cmp -s "$dir/linux.txt" "$dir/windows.txt"; then
+    fail "CharUpperA table" "$(diff "$dir/linux.txt" "$dir/windows.txt" | head -20)"
+  else
+    pass "CharUpperA of the system equals the stand-in's for all 256 bytes"
+  fi
+}
+
+# The file rules the stand-in imitates hold on the real calls.
+test_file_rules() {
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "SKIP file rules: wine run by root lets CREATE_ALWAYS replace a read-only file, and no other user could be used"
+    return
+  fi
+  local dir=$cases/file-rules
+  rm -rf "$dir"
+  mkdir -p "$dir/scratch"
+  if run_wine "$bin/file_rules.exe" --wine "$(winpath "$dir/scratch")" >"$dir/output.txt" 2>&1; then
+    pass "file rules on the real calls ($(grep -c '^ok' "$dir/output.txt") checks)"
+    sed -n 's/^note /     known wine difference: /p' "$dir/output.txt"
+  else
+    fail "file rules on the real calls" "$(grep -v '^ok' "$dir/output.txt")"
+  fi
+}
+
+# ---------------------------------------------------------------------------
+# The part that needs no wine, then the hand-over to the wine part.
+
+WINE=${FONSUB_WINE64:-/usr/lib/wine/wine64}
+WINESERVER=${FONSUB_WINESERVER:-/usr/lib/wine/wineserver64}
+
+if [ "${1:-}" = --under-wine ]; then
+  wine_part "$2"
+  exit
+fi
+
+if [ $# -ne 3 ]; then
+  echo "usage: $0 WIN32_BUILD WIN64_BUILD LINUX_BUILD" >&2
+  exit 2
+fi
+win32=$(realpath "$1")
+win64=$(realpath "$2")
+linux=$(realpath "$3")
+
+# The imported libraries of a program, upper case, in one line.
+imports() {
+  "$1" -p "$2" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:lower:]' '[:upper:]' | sort | tr '\n' ' '
+}
+
+static_checks() {
+  local exe=$win32/fonsub.exe objdump=i686-w64-mingw32-objdump
+  local tmp
+  tmp=$(mktemp -d)
+  check "i686 program is a PE32 console image for the i386 ($(file -b "$exe"))" \
+    grep -q '^PE32 executable (console) Intel 80386' <(file -b "$exe")
+  check "i686 program: objdump reads it as pei-i386, architecture i386" \
+    grep -qz 'file format pei-i386.*architecture: i386,' <("$objdump" -f "$exe")
+  local expected="KERNEL32.DLL MSVCRT.DLL USER32.DLL "
+  check "i686 program imports only KERNEL32, USER32 and msvcrt ($(imports "$objdump" "$exe"))" \
+    [ "$(imports "$objdump" "$exe")" = "$expected" ]
+  check "x86-64 program imports only KERNEL32, USER32 and msvcrt" \
+    [ "$(imports x86_64-w64-mingw32-objdump "$win64/fonsub.exe")" = "$expected" ]
+
+  wrestool -x --raw --type=16 "$exe" >"$tmp/version.bin"
+  PYTHONIOENCODING=utf-8 python3 "$here/read_version.py" "$tmp/version.bin" >"$tmp/version.txt" || true
+  sed 's/^/     /' "$tmp/version.txt"
+  check "version block: file version 5.1.0.0" grep -qx 'FileVersion: 5.1.0.0' "$tmp/version.txt"
+  check "version block: product version 5.1.0.0" grep -qx 'ProductVersion: 5.1.0.0' "$tmp/version.txt"
+  check "version block: translation Russian, code page 1251" grep -qx 'Translation: 0419/04E3' "$tmp/version.txt"
+  check "version block: Russian strings in code page 1251" grep -q '^041904E3/FileDescription: .' "$tmp/version.txt"
+  check "version block in the Russian language" grep -q -- '--type=16 .*--language=1049' <(wrestool -l "$exe")
+  wrestool -x --type=14 "$exe" >"$tmp/icon.ico" 2>/dev/null || true
+  check "icon of 16x16 and 32x32" [ "$(icotool -l "$tmp/icon.ico" 2>/dev/null | grep -Eo -- '--width=[0-9]+ --height=[0-9]+' | tr '\n' ' ')" = \
+    "--width=16 --height=16 --width=32 --height=32 " ]
+  rm -rf "$tmp"
+}
+
+static_checks
+
+# The programs the wine part runs, staged where its user can read them.
+repo=$(cd "$here/../.." && pwd)
+work=${FONSUB_WINE_WORK:-$repo/build-wine}
+mkdir -p "$work"
+work=$(realpath "$work")
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  for uid in $(seq 54321 54400); do getent passwd "$uid" >/dev/null || break; done
+  if setpriv --reuid="$uid" --regid="$uid" --clear-groups true 2>/dev/null; then
+    as_user=(setpriv --reuid="$uid" --regid="$uid" --clear-groups)
+    # The user must reach the work folder; if a parent is closed to it, a
+    # temporary folder serves.
+    if ! "${as_user[@]}" test -x "$work"; then
+      work=$(mktemp -d)
+      chmod 755 "$work"
+    fi
+    work=$work/user-$uid
+  else
+    echo "NOTE no other user available: the wine part runs as root"
+    work=$work/root
+  fi
+else
+  work=$work/user-$(id -u)
+fi
+mkdir -p "$work/bin/linux"
+cp "$win64/fonsub.exe" "$win64"/tests/windows/{boxrun,char_upper_table,file_rules}.exe "$work/bin/"
+cp "$linux/fonsub" "$linux/tests/windows/char_upper_table" "$work/bin/linux/"
+rm -rf "$work/inputs"
+mkdir -p "$work/inputs/examples"
+if [ -d "$repo/examples" ]; then
+  (cd "$repo/examples" && find . -iname '*.spe' -exec cp --parents {} "$work/inputs/examples/" \;)
+fi
+if [ ${#as_user[@]} -gt 0 ]; then chown -R "$uid:$uid" "$work"; fi
+
+status=0
+"${as_user[@]}" env HOME="$work" USER=fonsub-test xvfb-run -a bash "$0" --under-wine "$work" || status=$?
+[ "$failures" -eq 0 ] && [ "$status" -eq 0 ] && echo "All Windows build tests passed" && exit 0
+echo "Windows build tests FAILED"
+exit 1
