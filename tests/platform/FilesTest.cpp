@@ -189,7 +189,12 @@ TEST_F(Files, ArmedFaultFailsExactlyTheChosenCall) {
     FileCall call;
     std::function<bool()> run;
   } cases[] = {
-      {FileCall::CreateFile, [&] { return Open(path, GENERIC_READ, OPEN_EXISTING) != INVALID_HANDLE_VALUE; }},
+      {FileCall::CreateFile,
+       [&] {
+         // A handle that opened is closed again: the case leaves nothing open.
+         HANDLE opened = Open(path, GENERIC_READ, OPEN_EXISTING);
+         return opened != INVALID_HANDLE_VALUE && CloseHandle(opened) != FALSE;
+       }},
       {FileCall::GetFileAttributes,
        [&] { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }},
       {FileCall::SetFileAttributes, [&] { return SetFileAttributesA(path.c_str(), 0) != FALSE; }},

@@ -32,7 +32,7 @@ TEST_F(SpectrumLoad, HeaderAloneWithNoChannelsLoadsWithRoomForAHundred) {
   TSpectrum* s = Load(HeaderBytes(GoodHeader(0)));
   EXPECT_EQ(s->status, ST_OK);
   EXPECT_TRUE(s->IsValid());
-  EXPECT_EQ(s->header.nChannels, 0);
+  EXPECT_EQ(+s->header.nChannels, 0);
   EXPECT_EQ(s->capacity, 100);
   EXPECT_NE(s->cells, nullptr);
   EXPECT_EQ(s->records, nullptr);
@@ -102,7 +102,7 @@ TEST_F(SpectrumLoad, MissingFileGivesNotOpenedAndAnAllZeroHeader) {
   TSpectrum* s = LoadPath(dir / "missing.spe");
   EXPECT_EQ(s->status, ST_NOT_OPENED);
   EXPECT_EQ(HeaderOf(*s), std::string(HEADER_SIZE, '\0'));
-  EXPECT_EQ(s->header.param1, 0.0f);
+  EXPECT_EQ(+s->header.param1, 0.0f);
   EXPECT_STREQ(s->fileName, (dir / "missing.spe").c_str());
 }
 
@@ -127,7 +127,7 @@ TEST_F(SpectrumLoad, ChannelCountsBeyondTheLimitAreRefusedAndThoseTheFileCannotH
     EXPECT_EQ(s->status, c.status) << c.nChannels;
     EXPECT_EQ(s->cells, nullptr) << c.nChannels;
     EXPECT_EQ(s->records, nullptr) << c.nChannels;
-    EXPECT_EQ(s->header.nChannels, c.nChannels);
+    EXPECT_EQ(+s->header.nChannels, c.nChannels);
   }
 }
 
