@@ -106,7 +106,7 @@ TEST_F(Normalize, OnlyTheCalibrationTheChannelsAndTheMarkChange) {
          reinterpret_cast<const char*>(&target) + CAL_BLOCK_OFFSET, CAL_BLOCK_SIZE);
   expected.calA1 = 2.0f;
   expected.nChannels = 2;
-  EXPECT_EQ(HeaderBytes(s->header), HeaderBytes(expected));
+  EXPECT_EQ(Bytes(s->header), Bytes(expected));
   EXPECT_FALSE(s->SameCalibration(target, true));  // calTag stays the spectrum's own
   EXPECT_TRUE(s->SameCalibration(target, false));
 }
@@ -180,7 +180,7 @@ TEST_F(Normalize, InvalidOrEmptySpectrumShowsOneBoxAndStaysAsItWas) {
   } cases[] = {{invalid.get(), "Неверный формат спектра /data/Comp/BG1.SPE"},
                {empty.get(), "Неверный формат спектра /data/Comp/BG2.SPE"}};
   for (const Case& c : cases) {
-    std::string header = HeaderBytes(c.s->header);
+    std::string header = Bytes(c.s->header);
     int32_t status = c.s->status;
     HWND owner = reinterpret_cast<HWND>(0x42);
     TEnorm norm(owner, 0);
@@ -192,7 +192,7 @@ TEST_F(Normalize, InvalidOrEmptySpectrumShowsOneBoxAndStaysAsItWas) {
     EXPECT_EQ(boxes[0].caption, "Нормализация энергетической шкалы");
     EXPECT_EQ(boxes[0].text, c.text);
     EXPECT_EQ(boxes[0].style, static_cast<UINT>(MB_ICONERROR));
-    EXPECT_EQ(HeaderBytes(c.s->header), header);
+    EXPECT_EQ(Bytes(c.s->header), header);
     EXPECT_EQ(c.s->status, status);
   }
 }
