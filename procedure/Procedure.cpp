@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/Platform.h"
+#include "procedure/Combination.h"
 #include "procedure/Counts.h"
 #include "spectrum/Spectrum.h"
 
@@ -89,6 +90,8 @@ int RunProcedure(int argc, char** argv) {
   if (report.failed()) {
     report.Add(kClosingLine);
     ShowError(report.text());
+  } else {
+    CombineBackground(back0, backAdsElem, backAdsComp, nAdsSample, nAdsBgd);
   }
   delete back0;
   delete backAdsElem;

@@ -13,6 +13,8 @@ const int32_t kGrowthStep = 100;
 
 TSpectrum::TSpectrum(const TSpectrum& source) {
   Reset();
+  // A copy of a spectrum that is not valid keeps a defined, all-zero header.
+  memset(&header, 0, sizeof header);
   CopyHeader(&source);
   // Not valid when the source is not, or when there was no storage for it.
   if (!IsValid()) return;

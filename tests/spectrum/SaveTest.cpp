@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "spectrum/Spectrum.h"
-#include "spectrum/SpectrumFiles.h"
+#include "support/SpectrumFile.h"
 #include "support/HookedTest.h"
 
 namespace {
@@ -86,7 +86,7 @@ TEST_F(Save, UnchangedSpectrumIsWrittenBackByteForByte) {
 
 TEST_F(Save, RefusedWithoutTouchingAFileWhenNotValidOrWithoutAName) {
   std::string badPath = dir / "BAD.SPE", namelessPath = dir / "NONAME.SPE";
-  TSpectrumHeader header = LoadableHeader(2);
+  TSpectrumHeader header = GoodHeader(2);
   header.calA1 = 0.0f;
   std::string bad = Bytes(header) + Bytes(NumberedCells(2));
   WriteWholeFile(badPath, bad);

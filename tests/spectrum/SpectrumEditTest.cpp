@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "spectrum/Spectrum.h"
-#include "spectrum/SpectrumFiles.h"
+#include "support/SpectrumFile.h"
 #include "support/AllocationFaults.h"
 #include "support/HookedTest.h"
 
@@ -24,7 +24,7 @@ class SpectrumEdit : public HookedTest {
   // A spectrum file that loads with ST_BAD_CALIBRATION: storage, not valid.
   std::string BadCalibration(const std::string& name, int count) {
     std::string path = dir / name;
-    TSpectrumHeader header = LoadableHeader(count);
+    TSpectrumHeader header = GoodHeader(count);
     header.calA1 = 0.0f;
     WriteWholeFile(path, Bytes(header) + Bytes(NumberedCells(count)));
     return path;
@@ -91,7 +91,7 @@ TEST_F(SpectrumEdit, CopyOfASpectrumWithoutChannelsHasTheFirstStorageOf100) {
 
 TEST_F(SpectrumEdit, CopyOfAnInvalidSpectrumIsInvalidWithNoNameAndNoStorage) {
   std::string refused = dir / "REFUSED.SPE";
-  WriteWholeFile(refused, Bytes(LoadableHeader(2, HF_REFUSE)) + Bytes(NumberedCells(2)));
+  WriteWholeFile(refused, Bytes(GoodHeader(2, HF_REFUSE)) + Bytes(NumberedCells(2)));
   struct Row {
     const char* what;
     std::string path;
@@ -155,7 +155,7 @@ TEST_F(SpectrumEdit, CopyHeaderIgnoresANullOrInvalidSource) {
 
 TEST_F(SpectrumEdit, ClearLeavesNoChannelsACapacityOf100AndEveryOtherHeaderField) {
   std::string path = dir / "BG1.SPE";
-  TSpectrumHeader header = LoadableHeader(500);
+  TSpectrumHeader header = GoodHeader(500);
   snprintf(header.text1, sizeof header.text1, "%s", "FON");
   header.param1 = 3.0f;
   header.calA0 = -7.5f;

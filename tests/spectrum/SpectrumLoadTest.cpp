@@ -23,13 +23,13 @@ class SpectrumLoad : public HookedTest {
     EXPECT_TRUE(platform_hooks::TakeBoxes().empty()) << "loading shows no box";
     return loaded_.get();
   }
-  static std::string HeaderOf(const TSpectrum& s) { return HeaderBytes(s.header); }
+  static std::string HeaderOf(const TSpectrum& s) { return Bytes(s.header); }
 
   std::unique_ptr<TSpectrum> loaded_;
 };
 
 TEST_F(SpectrumLoad, HeaderAloneWithNoChannelsLoadsWithRoomForAHundred) {
-  TSpectrum* s = Load(HeaderBytes(GoodHeader(0)));
+  TSpectrum* s = Load(Bytes(GoodHeader(0)));
   EXPECT_EQ(s->status, ST_OK);
   EXPECT_TRUE(s->IsValid());
   EXPECT_EQ(+s->header.nChannels, 0);
@@ -56,7 +56,7 @@ TEST_F(SpectrumLoad, ChannelsAndTheirAttrBytesLoadAsStored) {
 }
 
 TEST_F(SpectrumLoad, ShortHeaderKeepsTheBytesThatArrivedAndZerosAfterThem) {
-  std::string bytes = HeaderBytes(GoodHeader(0)).substr(0, 100);
+  std::string bytes = Bytes(GoodHeader(0)).substr(0, 100);
   bytes[10] = 'x';
   TSpectrum* s = Load(bytes);
   EXPECT_EQ(s->status, ST_BAD_FORMAT);
@@ -81,8 +81,8 @@ TEST_F(SpectrumLoad, StatusesAndTheHeaderLeftAfterEachFailure) {
     bool storage;
   } cases[] = {
       {"swapped signature", PlainFile(swapped, {1.0f}), ST_BAD_FORMAT, false},
-      {"refused, even with a short block and no calibration", HeaderBytes(refused), ST_REFUSED, false},
-      {"negative channel count", HeaderBytes(negative), ST_REFUSED, false},
+      {"refused, even with a short block and no calibration", Bytes(refused), ST_REFUSED, false},
+      {"negative channel count", Bytes(negative), ST_REFUSED, false},
       // Found out from the file's size before anything is allocated.
       {"block one byte short", PlainFile(GoodHeader(), {1, 2, 3}).substr(0, HEADER_SIZE + 14), ST_BAD_FORMAT,
        false},
@@ -123,7 +123,7 @@ TEST_F(SpectrumLoad, ChannelCountsBeyondTheLimitAreRefusedAndThoseTheFileCannotH
   for (const Case& c : cases) {
     TSpectrumHeader header = GoodHeader(c.nChannels);
     header.flags = c.flags;
-    TSpectrum* s = Load(HeaderBytes(header) + std::string(64, '\0'));
+    TSpectrum* s = Load(Bytes(header) + std::string(64, '\0'));
     EXPECT_EQ(s->status, c.status) << c.nChannels;
     EXPECT_EQ(s->cells, nullptr) << c.nChannels;
     EXPECT_EQ(s->records, nullptr) << c.nChannels;
@@ -134,7 +134,7 @@ TEST_F(SpectrumLoad, ChannelCountsBeyondTheLimitAreRefusedAndThoseTheFileCannotH
 TEST_F(SpectrumLoad, RecordsFormLoadsItsRecordsAndGivesNoChannelContents) {
   TSpectrumHeader header = GoodHeader(2);
   header.flags = HF_RECORDS | 0x0001;
-  std::string bytes = HeaderBytes(header);
+  std::string bytes = Bytes(header);
   for (int i = 0; i < 2 * 33; ++i) bytes += static_cast<char>(i + 1);
   TSpectrum* s = Load(bytes);
   ASSERT_EQ(s->status, ST_OK);

@@ -151,6 +151,8 @@ run_case() {
   if [ ${#problems[@]} -eq 0 ]; then pass "case $name: both builds agree"; else fail "case $name" "${problems[@]}"; fi
 }
 
+not_same() { ! cmp -s "$1" "$2"; }  # not_same A B: the two files differ
+
 same_files() {  # same_files FILE...: all have the same bytes
   local first=$1 file
   for file in "${@:2}"; do cmp -s "$first" "$file" || return 1; done
@@ -221,8 +223,21 @@ test_examples() {
     echo "SKIP example spectra: this tree has no examples/"
     return
   fi
+  # Both backgrounds re-binned onto the later calibration of the result.
   run_case examples --files "$inputs" -- @BACK0.SPE @Elements/BACKADS.SPE @Comp/BACKADS.SPE 3
+  check "case examples: the old result kept as .BAK" \
+    same_files "$cases/examples/linux.files/Comp/BACKADS.BAK" "$inputs/Comp/BACKADS.SPE"
+  check "case examples: the result rewritten" \
+    not_same "$cases/examples/linux.files/Comp/BACKADS.SPE" "$inputs/Comp/BACKADS.SPE"
   run_case examples-counts-given --files "$inputs" -- @BACK0.SPE @Elements/BACKADS.SPE @Comp/BACKADS.SPE 5 2
+  # All three on one calibration: the channels combined as loaded.
+  local oneCal=$cases/inputs-one-calibration
+  rm -rf "$oneCal"
+  cp -a "$inputs" "$oneCal"
+  cp "$inputs/Elements/BACKADS.SPE" "$oneCal/Comp/BACKADS.SPE"
+  run_case examples-one-calibration --files "$oneCal" -- @BACK0.SPE @Elements/BACKADS.SPE @Comp/BACKADS.SPE 1
+  check "case examples-one-calibration: the result rewritten" \
+    not_same "$cases/examples-one-calibration/linux.files/Comp/BACKADS.SPE" "$oneCal/Comp/BACKADS.SPE"
   if [ "$(id -u)" -eq 0 ]; then
     echo "SKIP example spectra with a read-only result: wine run by root replaces read-only files"
     return

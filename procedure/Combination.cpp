@@ -1,0 +1,39 @@
+#include "procedure/Combination.h"
+
+#include "energy/Enorm.h"
+#include "spectrum/FileAccess.h"
+#include "spectrum/Float32.h"
+
+void CombineBackground(TSpectrum* back0, TSpectrum* backAdsElem, TSpectrum* backAdsComp, int32_t nAdsSample,
+                       int32_t nAdsBgd) {
+  // Fixed before any spectrum changes; nothing below changes a time.
+  const double k3 = backAdsComp->header.acqTime / backAdsElem->header.acqTime;
+  const double k2 = backAdsElem->header.acqTime / back0->header.acqTime;
+  const double r = static_cast<double>(nAdsSample) / static_cast<double>(nAdsBgd);
+
+  TEnorm* norm = new TEnorm(GetActiveWindow(), 0);
+  if (!back0->SameCalibration(backAdsComp->header, true)) norm->Normalize(back0, backAdsComp->header);
+  if (!backAdsElem->SameCalibration(backAdsComp->header, true))
+    norm->Normalize(backAdsElem, backAdsComp->header);
+  delete norm;
+
+  const int32_t n = backAdsComp->header.nChannels;
+  backAdsComp->Clear();
+  // The channel counts are read anew for each pass. Each step is rounded to
+  // a double before the next uses it, in this order: the output depends on it.
+  for (int32_t i = 0; i < n && i < back0->header.nChannels && i < backAdsElem->header.nChannels; ++i) {
+    const double a = static_cast<double>(back0->GetValue(i)) * k2;
+    const double b = static_cast<double>(backAdsElem->GetValue(i));
+    const double d = (b - a) * r;
+    const double s = a + d;
+    const double v = k3 * s;
+    backAdsComp->Append(ToFloat32(v));
+  }
+
+  // The result not written must not pass for success.
+  if (!backAdsComp->Save()) {
+    const DWORD error = GetLastError();
+    ShowFileError(GetActiveWindow(), "сохранить файл", backAdsComp->fileName ? backAdsComp->fileName : "",
+                  error);
+  }
+}

@@ -1,0 +1,15 @@
+// The background for the sample's number of adsorbers, channel by channel.
+#pragma once
+
+#include <cstdint>
+
+#include "spectrum/Spectrum.h"
+
+// Brings `back0` and `backAdsElem` onto the calibration of `backAdsComp`
+// where theirs differs, refills `backAdsComp` with
+//   k3 * (a + (b - a) * r),  a = back0 * k2, b = backAdsElem,
+// k3 = t3 / t2, k2 = t2 / t1, r = nAdsSample / nAdsBgd, and saves it over its
+// file, the previous file kept under ".BAK". A save that fails is shown in a
+// message box. The spectra stay the caller's.
+void CombineBackground(TSpectrum* back0, TSpectrum* backAdsElem, TSpectrum* backAdsComp, int32_t nAdsSample,
+                       int32_t nAdsBgd);

@@ -1,0 +1,104 @@
+// The whole run with each platform file call failing in turn, in the manner
+// of SQLite's fault simulation: for N = 1, 2, 3, ... the N-th call fails
+// (with an error, or moving only half its bytes), until a run goes through
+// with no fault fired. Whatever fails, the run ends with 0, the inputs are
+// untouched, the previous result is on disk under its own name or its
+// backup name, no file is left open, and a result that was not written is
+// never passed off as success: a box was shown.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include "procedure/Procedure.h"
+#include "support/HookedTest.h"
+#include "support/SpectrumFile.h"
+
+namespace {
+
+using platform_hooks::ArmFault;
+using platform_hooks::FaultKind;
+using platform_hooks::FileCall;
+
+int OpenDescriptors() {
+  int count = 0;
+  DIR* fds = opendir("/proc/self/fd");
+  while (readdir(fds)) ++count;
+  closedir(fds);
+  return count;
+}
+
+class FaultSimulation : public HookedTest {
+ protected:
+  std::string back0 = dir / "BACK0.SPE", elem = dir / "BACKADS.SPE", comp = dir / "RESULT.SPE",
+              backup = dir / "RESULT.BAK";
+  std::string back0Bytes, elemBytes, compBytes;
+
+  void SetUp() override {
+    HookedTest::SetUp();
+    TSpectrumHeader h0 = GoodHeader(), h1 = GoodHeader(), h2 = GoodHeader();
+    h0.calA1 = 0.5f;  // both backgrounds need re-binning
+    h1.calA0 = -0.25f;
+    h1.param1 = 2.0f;
+    back0Bytes = PlainFile(h0, std::vector<float>(64, 5.0f));
+    elemBytes = PlainFile(h1, std::vector<float>(40, 7.0f));
+    compBytes = PlainFile(h2, std::vector<float>(32, 1.0f));
+  }
+
+  void Prepare() {
+    for (const std::string& path : {back0, elem, comp, backup}) {
+      SetFileAttributesA(path.c_str(), 0);
+      std::remove(path.c_str());
+    }
+    WriteWholeFile(back0, back0Bytes);
+    WriteWholeFile(elem, elemBytes);
+    WriteWholeFile(comp, compBytes);
+    WriteWholeFile(backup, "an older backup");
+    MakeReadOnly(backup);
+  }
+
+  int Run() {
+    std::string args[] = {"fonsub", back0, elem, comp, "1"};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), nullptr};
+    return RunProcedure(5, argv);
+  }
+};
+
+TEST_F(FaultSimulation, NoFailingCallLosesTheResultOrPassesForSuccess) {
+  Prepare();
+  ASSERT_EQ(Run(), 0);
+  ASSERT_TRUE(platform_hooks::TakeBoxes().empty());
+  const std::string result = ReadWholeFile(comp);
+  ASSERT_NE(result, compBytes);
+  ASSERT_EQ(ReadWholeFile(backup), compBytes);
+
+  for (FaultKind kind : {FaultKind::Error, FaultKind::ShortTransfer}) {
+    unsigned n = 1;
+    for (;; ++n) {
+      SCOPED_TRACE(testing::Message()
+                   << (kind == FaultKind::Error ? "error" : "short transfer") << " at call " << n);
+      Prepare();
+      const int descriptors = OpenDescriptors();
+      ArmFault({FileCall::Any, n, kind, ERROR_ACCESS_DENIED});
+      EXPECT_EQ(Run(), 0);
+      const bool fired = platform_hooks::FaultFired();
+      platform_hooks::DisarmFault();
+      auto boxes = platform_hooks::TakeBoxes();
+      EXPECT_EQ(OpenDescriptors(), descriptors);
+      EXPECT_EQ(ReadWholeFile(back0), back0Bytes);
+      EXPECT_EQ(ReadWholeFile(elem), elemBytes);
+      const std::string now = PathExists(comp) ? ReadWholeFile(comp) : "(no file)";
+      EXPECT_TRUE(now == compBytes || (PathExists(backup) && ReadWholeFile(backup) == compBytes))
+          << "the previous result is lost";
+      if (now != result) {
+        EXPECT_FALSE(boxes.empty()) << "a result not written passed for success";
+      }
+      if (!fired) {
+        EXPECT_EQ(now, result);
+        break;
+      }
+      ASSERT_LT(n, 200u) << "the run does not end";
+    }
+    EXPECT_GT(n, kind == FaultKind::Error ? 10u : 3u);  // every call of the run was reached
+  }
+}
+
+}  // namespace
