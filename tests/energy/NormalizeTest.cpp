@@ -42,7 +42,7 @@ TEST_F(Normalize, TwiceTheEnergyPerChannelAddsPairsAndKeepsTheTotal) {
   auto s = MakeSpectrum(Linear(0, 1), {1, 2, 3, 4, 5});
   EXPECT_EQ(Run(s.get(), Linear(0, 2)), 1);
   EXPECT_EQ(Values(*s), (std::vector<float>{3, 7, 5}));
-  EXPECT_EQ(s->header.calA1, 2.0f);
+  EXPECT_EQ(+s->header.calA1, 2.0f);
 }
 
 // old   |    2    |    4    |    6    |     1 keV per channel
@@ -143,10 +143,10 @@ TEST_F(Normalize, IdentityOptionGivesTheIdentityBaseAndConvertsTheMarkWithoutIts
   header.markChannel = 8.0f;  // with the base skipped its "energy" is 8
   auto s = MakeSpectrum(header, {1, 2, 3});
   ASSERT_EQ(Run(s.get(), Linear(5, 7), NF_IDENTITY_CAL), 1);
-  EXPECT_EQ(s->header.calA1, 1.0f);
-  EXPECT_EQ(s->header.calA0, 0.0f);
-  EXPECT_EQ(s->header.calA2, 0.0f);
-  EXPECT_EQ(s->header.markChannel, 8.0f);
+  EXPECT_EQ(+s->header.calA1, 1.0f);
+  EXPECT_EQ(+s->header.calA0, 0.0f);
+  EXPECT_EQ(+s->header.calA2, 0.0f);
+  EXPECT_EQ(+s->header.markChannel, 8.0f);
 }
 
 TEST_F(Normalize, RecordsFormTakesTheCalibrationAndTheMarkButKeepsItsRecords) {
@@ -162,9 +162,9 @@ TEST_F(Normalize, RecordsFormTakesTheCalibrationAndTheMarkButKeepsItsRecords) {
     for (int w = 0; w < 8; ++w) s.records[i].words[w] = static_cast<uint32_t>(i * 8 + w + 1);
   std::string before(reinterpret_cast<const char*>(s.records), 66);
   ASSERT_EQ(Run(&s, Linear(0, 2)), 1);
-  EXPECT_EQ(s.header.calA1, 2.0f);
-  EXPECT_EQ(s.header.markChannel, 2.0f);
-  EXPECT_EQ(s.header.nChannels, 2);
+  EXPECT_EQ(+s.header.calA1, 2.0f);
+  EXPECT_EQ(+s.header.markChannel, 2.0f);
+  EXPECT_EQ(+s.header.nChannels, 2);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.records), 66), before);
 }
 
@@ -214,12 +214,12 @@ TEST_F(Normalize, EndsForATargetThatNeverReachesTheEndOfTheOldAxis) {
   target.calA2 = -0.01f;  // rises to 25 keV at position 50, then falls
   auto s = MakeSpectrum(Linear(0, 1), std::vector<float>(100, 1.0f));
   EXPECT_EQ(Run(s.get(), target), 1);
-  EXPECT_EQ(s->header.nChannels, MAX_CHANNELS);
+  EXPECT_EQ(+s->header.nChannels, MAX_CHANNELS);
 
   TSpectrumHeader nan = Linear(0, std::numeric_limits<float>::quiet_NaN());
   auto t = MakeSpectrum(Linear(0, 1), std::vector<float>(100, 1.0f));
   EXPECT_EQ(Run(t.get(), nan), 1);
-  EXPECT_EQ(t->header.nChannels, 1);
+  EXPECT_EQ(+t->header.nChannels, 1);
 }
 
 TEST_F(Normalize, SpectraOfMoreThan64000ChannelsAreReBinnedToTheirEnd) {
