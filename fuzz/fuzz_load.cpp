@@ -7,12 +7,14 @@
 // carries the header and the contents; what Save writes loads back byte for
 // byte; a rewritten file keeps its previous bytes under ".BAK"; no file is
 // left open and no box is shown.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "FuzzFiles.h"
 #include "platform/unix/TestHooks.h"
+#include "specinfo/SpecInfo.h"
 #include "spectrum/Spectrum.h"
 
 namespace {
@@ -54,6 +56,20 @@ void CheckReads(const TSpectrum& s) {
   for (int32_t i = 0; i < n; ++i) sink = sink + s.GetValue(i);
 }
 
+// Integrate between two positions taken from the input, and what specinfo
+// tells of the spectrum, for a spectrum in any state.
+void CheckDerived(const TSpectrum& s, const std::string& path, const uint8_t* data, size_t size) {
+  // Header bytes 153 to 160 are reserved: nothing else reads them.
+  const size_t at = offsetof(TSpectrumHeader, reserved153);
+  float ends[2] = {0.0f, 0.0f};
+  if (size >= at + sizeof ends) memcpy(ends, data + at, sizeof ends);
+  volatile float sink = s.Integrate(ends[0], ends[1], false) + s.Integrate(ends[0], ends[1], true);
+  (void)sink;
+  if (DescribeSpectrum(s, path).find(StatusWords(s.status)) == std::string::npos)
+    fuzz::Fail("the description does not name the status");
+  if (s.IsValid()) ChannelTable(s);
+}
+
 void CheckNotValidStaysSo(TSpectrum& s, const std::string& path) {
   std::string before;
   fuzz::Fetch(path, &before);
@@ -85,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (spectrum.status < ST_OK || spectrum.status > ST_BAD_CALIBRATION)
       fuzz::Fail("status %d", spectrum.status);
     CheckReads(spectrum);
+    CheckDerived(spectrum, in, data, size);
 
     TSpectrum copy(spectrum);
     if (copy.IsValid() != spectrum.IsValid()) fuzz::Fail("the copy's validity differs");
