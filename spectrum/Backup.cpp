@@ -51,9 +51,13 @@ bool TakeBackup(const char* path, const char* backupExt, HWND owner) {
 }  // namespace
 
 HANDLE CreateWithBackup(const char* path, const char* backupExt, HWND owner) {
+  if (!backupExt) return OpenFileChecked(path, FM_CREATE, owner);
   // A file that cannot be kept is not created over: its content would be lost.
-  if (backupExt && FileExists(path) && !TakeBackup(path, backupExt, owner)) return INVALID_HANDLE_VALUE;
-  return OpenFileChecked(path, FM_CREATE, owner);
+  if (FileExists(path) && !TakeBackup(path, backupExt, owner)) return INVALID_HANDLE_VALUE;
+  // Nor is a file that is there after all: one the system did not report
+  // (a failed query that read as "no such file"), or one another program
+  // made meanwhile.
+  return CreateNewFileChecked(path, owner);
 }
 
 std::string MakeBackupName(const char* path, const char* extension) {

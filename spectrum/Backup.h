@@ -11,7 +11,9 @@
 // `backupExt` (".BAK" when empty) in place of its extension. A null
 // `backupExt` takes no backup. When an existing file cannot be moved to its
 // backup name it is left as it is, not created over: the result is then
-// INVALID_HANDLE_VALUE, after a warning box when `owner` is given.
+// INVALID_HANDLE_VALUE, after a warning box when `owner` is given. With a
+// backup extension the file is created only where none is (CREATE_NEW), so
+// that an existing file that was not kept is never cut to length 0.
 HANDLE CreateWithBackup(const char* path, const char* backupExt, HWND owner);
 
 // `path` without its extension (StripExtension with none given), followed by

@@ -20,6 +20,12 @@ enum : uint32_t {
 // stays silent.
 HANDLE OpenFileChecked(const char* name, uint32_t mode, HWND owner);
 
+// Creates `name` anew for reading and writing, as FM_CREATE does, but only
+// where no file of that name is (CREATE_NEW): an existing file is never cut
+// to length 0. On failure returns INVALID_HANDLE_VALUE and, when `owner` is
+// given, tells the user why in a message box.
+HANDLE CreateNewFileChecked(const char* name, HWND owner);
+
 // Tells the user in a message box ("Файловая ошибка") that the program
 // cannot `verb` the file `name`, with the system's reason for `error`. The
 // name is cut where the whole would not fit the message's 256 bytes.

@@ -31,6 +31,8 @@ class FaultSimulation : public HookedTest {
   std::string back0 = dir / "BACK0.SPE", elem = dir / "BACKADS.SPE", comp = dir / "RESULT.SPE",
               backup = dir / "RESULT.BAK";
   std::string back0Bytes, elemBytes, compBytes;
+  bool olderBackup = true;      // a read-only older backup is there
+  bool readOnlyResult = false;  // the result file is read-only
 
   void SetUp() override {
     HookedTest::SetUp();
@@ -51,8 +53,11 @@ class FaultSimulation : public HookedTest {
     WriteWholeFile(back0, back0Bytes);
     WriteWholeFile(elem, elemBytes);
     WriteWholeFile(comp, compBytes);
-    WriteWholeFile(backup, "an older backup");
-    MakeReadOnly(backup);
+    if (olderBackup) {
+      WriteWholeFile(backup, "an older backup");
+      MakeReadOnly(backup);
+    }
+    if (readOnlyResult) MakeReadOnly(comp);
   }
 
   int Run() {
@@ -60,24 +65,29 @@ class FaultSimulation : public HookedTest {
     char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), nullptr};
     return RunProcedure(5, argv);
   }
-};
+  // The run as it goes without a fault: no box, the result rewritten, the
+  // previous one under the backup name. Returns the result.
+  std::string CleanRun() {
+    Prepare();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(platform_hooks::TakeBoxes().empty());
+    const std::string result = ReadWholeFile(comp);
+    EXPECT_NE(result, compBytes);
+    EXPECT_EQ(ReadWholeFile(backup), compBytes);
+    return result;
+  }
 
-TEST_F(FaultSimulation, NoFailingCallLosesTheResultOrPassesForSuccess) {
-  Prepare();
-  ASSERT_EQ(Run(), 0);
-  ASSERT_TRUE(platform_hooks::TakeBoxes().empty());
-  const std::string result = ReadWholeFile(comp);
-  ASSERT_NE(result, compBytes);
-  ASSERT_EQ(ReadWholeFile(backup), compBytes);
-
-  for (FaultKind kind : {FaultKind::Error, FaultKind::ShortTransfer}) {
+  // For N = 1, 2, 3, ... the N-th file call fails in the manner of `kind`
+  // with `error`, until a run goes through with no fault fired. Returns how
+  // many runs there were.
+  unsigned Simulate(FaultKind kind, DWORD error, const std::string& result) {
     unsigned n = 1;
     for (;; ++n) {
-      SCOPED_TRACE(testing::Message()
-                   << (kind == FaultKind::Error ? "error" : "short transfer") << " at call " << n);
+      SCOPED_TRACE(testing::Message() << (kind == FaultKind::Error ? "error " : "short transfer ")
+                                      << (kind == FaultKind::Error ? error : 0) << " at call " << n);
       Prepare();
       const int descriptors = OpenDescriptors();
-      ArmFault({FileCall::Any, n, kind, ERROR_ACCESS_DENIED});
+      ArmFault({FileCall::Any, n, kind, error});
       EXPECT_EQ(Run(), 0);
       const bool fired = platform_hooks::FaultFired();
       platform_hooks::DisarmFault();
@@ -93,11 +103,41 @@ TEST_F(FaultSimulation, NoFailingCallLosesTheResultOrPassesForSuccess) {
       }
       if (!fired) {
         EXPECT_EQ(now, result);
-        break;
+        return n;
       }
-      ASSERT_LT(n, 200u) << "the run does not end";
+      if (n >= 200) {
+        ADD_FAILURE() << "the run does not end";
+        return n;
+      }
     }
+  }
+};
+
+TEST_F(FaultSimulation, NoFailingCallLosesTheResultOrPassesForSuccess) {
+  const std::string result = CleanRun();
+  ASSERT_FALSE(HasFailure());
+  for (FaultKind kind : {FaultKind::Error, FaultKind::ShortTransfer}) {
+    const unsigned n = Simulate(kind, ERROR_ACCESS_DENIED, result);
     EXPECT_GT(n, kind == FaultKind::Error ? 10u : 3u);  // every call of the run was reached
+  }
+}
+
+// A failing call may give any reason: one that says the file is not there
+// (while it is) must not let the previous result be created over. Also
+// without an older backup, and with a read-only result.
+TEST_F(FaultSimulation, AnyReasonForAFailingCallLosesNothing) {
+  const DWORD errors[] = {ERROR_ACCESS_DENIED, ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND,
+                          ERROR_SHARING_VIOLATION, ERROR_DISK_FULL};
+  for (bool older : {false, true}) {
+    for (bool readOnly : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << (older ? "older backup" : "no older backup") << (readOnly ? ", read-only result" : ""));
+      olderBackup = older;
+      readOnlyResult = readOnly;
+      const std::string result = CleanRun();
+      for (DWORD error : errors) EXPECT_GT(Simulate(FaultKind::Error, error, result), 10u);
+      EXPECT_GT(Simulate(FaultKind::ShortTransfer, 0, result), 3u);
+    }
   }
 }
 

@@ -196,6 +196,26 @@ TEST_F(Backup, FileThatHasItsOwnBackupNameIsLeftAsItWas) {
   }
 }
 
+// A failed query that reads as "no such file" while the file is there: the
+// file is not created over, and the owner learns why.
+TEST_F(Backup, FileTheSystemDidNotReportIsNotCreatedOver) {
+  std::string path = dir / "BG1.SPE", backup = dir / "BG1.BAK";
+  for (DWORD error : {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND}) {
+    SCOPED_TRACE(error);
+    WriteWholeFile(path, "previous");
+    platform_hooks::ArmFault(
+        {platform_hooks::FileCall::GetFileAttributes, 1, platform_hooks::FaultKind::Error, error});
+    EXPECT_EQ(CreateWithBackup(path.c_str(), ".BAK", kOwner), INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(platform_hooks::FaultFired());
+    EXPECT_EQ(ReadWholeFile(path), "previous");
+    EXPECT_FALSE(PathExists(backup));
+    std::vector<Box> boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Файловая ошибка");
+    EXPECT_EQ(boxes[0].text.rfind("Не могу создать файл '" + path + "'", 0), 0u) << boxes[0].text;
+  }
+}
+
 TEST_F(Backup, LongPathIsBackedUpWhole) {
   std::string folder = LongFolder();
   std::string path = folder + "/BG1.SPE", backup = folder + "/BG1.BAK";

@@ -160,4 +160,25 @@ TEST_F(FileAccess, FileExistsCountsAnUnansweredQueryAsExisting) {
   EXPECT_FALSE(FileExists((dir / "maybe.spe").c_str()));
 }
 
+// Creation only where no file is: a new file opens empty for reading and
+// writing; an existing one is refused, untouched, with the system's reason.
+TEST_F(FileAccess, CreateNewFileCheckedNeverCutsAnExistingFile) {
+  std::string path = dir / "BG1.SPE";
+  HANDLE file = CreateNewFileChecked(path.c_str(), kOwner);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(WriteBytes(file, "new", 3));
+  EXPECT_TRUE(CloseFile(file));
+  EXPECT_EQ(ReadWholeFile(path), "new");
+  EXPECT_TRUE(TakeBoxes().empty());
+
+  EXPECT_EQ(CreateNewFileChecked(path.c_str(), nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(TakeBoxes().empty());
+  EXPECT_EQ(CreateNewFileChecked(path.c_str(), kOwner), INVALID_HANDLE_VALUE);
+  auto boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Не могу создать файл '" + path + "'\n\n Ответ системы:\nФайл существует.\r\n");
+  EXPECT_EQ(ReadWholeFile(path), "new");
+  EXPECT_EQ(CreateNewFileChecked(nullptr, nullptr), INVALID_HANDLE_VALUE);
+}
+
 }  // namespace
