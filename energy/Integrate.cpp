@@ -26,7 +26,12 @@ float TSpectrum::Integrate(float from, float to, bool inEnergy) const {
   if (!(from < to)) return 0.0f;
   // No channel past the spectrum's own last one is read; 64000 channels are
   // always covered, as positions beyond a spectrum's end contribute nothing.
-  const double limit = std::fmax(64000.0, static_cast<double>(header.nChannels) + 1.0);
+  // Only channels that hold contents count: a spectrum that is not valid, or
+  // one in the records form, has none, whatever its header claims, so that
+  // such a header bounds neither the work nor the indices.
+  const bool holdsContents = IsValid() && !(header.flags & HF_RECORDS);
+  const double channels = holdsContents ? static_cast<double>(header.nChannels) : 0.0;
+  const double limit = std::fmax(64000.0, channels + 1.0);
   const int32_t iFrom = IndexAbove(from, limit);
   const int32_t iTo = IndexAbove(to, limit);
   // Single precision throughout, in this order: the output file depends on it.

@@ -92,4 +92,28 @@ TEST(Integrate, SpectraOfMoreThan64000ChannelsAreReadToTheirEnd) {
   EXPECT_EQ(t->Integrate(63999.0f, 64100.0f, false), 1.0f);  // the last channel, once
 }
 
+// A header that claims far more channels than the file holds (here one
+// that failed to load, and one in the records form) has no contents to
+// read: every range gives 0 at once, and no index beyond the 32-bit range
+// is formed.
+TEST(Integrate, AHugeChannelCountWithoutContentsBoundsNothing) {
+  TempDir dir;
+  for (int32_t n : {989859840, INT32_MAX}) {
+    SCOPED_TRACE(n);
+    TSpectrumHeader header = GoodHeader();
+    header.nChannels = n;
+    header.signature = 0;  // does not load: the header stays as read
+    WriteWholeFile(dir / "bad.spe", Bytes(header));
+    TSpectrum notLoaded((dir / "bad.spe").c_str());
+    ASSERT_EQ(Packed(notLoaded.header.nChannels), n);
+    auto records = MakeSpectrum(GoodHeader(0, HF_RECORDS), {});
+    records->header.nChannels = n;
+    for (const TSpectrum* s : {&notLoaded, records.get()}) {
+      EXPECT_EQ(s->Integrate(0.0f, 3e9f, false), 0.0f);
+      EXPECT_EQ(s->Integrate(2e9f, 2.5e9f, false), 0.0f);
+      EXPECT_EQ(s->Integrate(1.0f, 5.0f, false), 0.0f);
+    }
+  }
+}
+
 }  // namespace
