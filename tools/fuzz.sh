@@ -31,7 +31,7 @@ for target in load calibration procedure; do
     tail -60 "build-fuzz/fuzz_$target.log"
     status=1
   fi
-  grep -E "^#[0-9]+ +DONE|stat::number_of_executed_units" "build-fuzz/fuzz_$target.log" || true
+  grep -E "DONE|stat::number_of_executed_units" "build-fuzz/fuzz_$target.log" || true
 done
 [ $status -eq 0 ] && echo "fuzzing: no finding"
 exit $status
