@@ -4,6 +4,22 @@
 #include "spectrum/FileAccess.h"
 #include "spectrum/Float32.h"
 
+void CombineChannels(const TSpectrum* back0, const TSpectrum* backAdsElem, TSpectrum* backAdsComp, double k2,
+                     double k3, double r) {
+  const int32_t n = backAdsComp->header.nChannels;
+  backAdsComp->Clear();
+  // The channel counts are read anew for each pass. Each step is rounded to
+  // a double before the next uses it, in this order: the output depends on it.
+  for (int32_t i = 0; i < n && i < back0->header.nChannels && i < backAdsElem->header.nChannels; ++i) {
+    const double a = static_cast<double>(back0->GetValue(i)) * k2;
+    const double b = static_cast<double>(backAdsElem->GetValue(i));
+    const double d = (b - a) * r;
+    const double s = a + d;
+    const double v = k3 * s;
+    backAdsComp->Append(ToFloat32(v));
+  }
+}
+
 void CombineBackground(TSpectrum* back0, TSpectrum* backAdsElem, TSpectrum* backAdsComp, int32_t nAdsSample,
                        int32_t nAdsBgd) {
   // Fixed before any spectrum changes; nothing below changes a time.
@@ -17,18 +33,7 @@ void CombineBackground(TSpectrum* back0, TSpectrum* backAdsElem, TSpectrum* back
     norm->Normalize(backAdsElem, backAdsComp->header);
   delete norm;
 
-  const int32_t n = backAdsComp->header.nChannels;
-  backAdsComp->Clear();
-  // The channel counts are read anew for each pass. Each step is rounded to
-  // a double before the next uses it, in this order: the output depends on it.
-  for (int32_t i = 0; i < n && i < back0->header.nChannels && i < backAdsElem->header.nChannels; ++i) {
-    const double a = static_cast<double>(back0->GetValue(i)) * k2;
-    const double b = static_cast<double>(backAdsElem->GetValue(i));
-    const double d = (b - a) * r;
-    const double s = a + d;
-    const double v = k3 * s;
-    backAdsComp->Append(ToFloat32(v));
-  }
+  CombineChannels(back0, backAdsElem, backAdsComp, k2, k3, r);
 
   // The result not written must not pass for success.
   if (!backAdsComp->Save()) {
