@@ -1,6 +1,6 @@
 // Copying a spectrum and rebuilding it channel by channel.
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "spectrum/Spectrum.h"
 
@@ -49,11 +49,13 @@ bool TSpectrum::Append(float value) {
   if (capacity <= count) {
     int32_t grown = capacity + kGrowthStep;
     while (grown <= count) grown += kGrowthStep;
-    TChannelCell* larger = new (std::nothrow) TChannelCell[grown]();
+    // realloc keeps the cells and, where the block can grow where it lies,
+    // copies nothing: growing 100 cells at a time, a copy at every step
+    // would cost time in proportion to the square of the channel count.
+    void* larger = realloc(cells, static_cast<size_t>(grown) * sizeof(TChannelCell));
     if (!larger) return false;
-    if (count > 0) memcpy(larger, cells, static_cast<size_t>(count) * sizeof(TChannelCell));
-    delete[] cells;
-    cells = larger;
+    cells = static_cast<TChannelCell*>(larger);
+    memset(cells + capacity, 0, static_cast<size_t>(grown - capacity) * sizeof(TChannelCell));
     capacity = grown;
   }
   cells[count].value = value;
