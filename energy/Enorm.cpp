@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "energy/Calibration.h"
+#include "energy/Conversion.h"
+#include "energy/Integrate.h"
+#include "spectrum/ChannelValues.h"
 #include "spectrum/Float32.h"
 
 int TEnorm::Normalize(TSpectrum* spectrum, TSpectrumHeader target) {
@@ -32,18 +35,24 @@ int TEnorm::Normalize(TSpectrum* spectrum, TSpectrumHeader target) {
     header.calA2 = target.calA2;
   }
 
-  // Positions on the old axis (the work copy) of the new channel boundaries.
-  double prev = work->EnergyToChannel(spectrum->ChannelToEnergy(0.0, 0), 0);
+  // Positions on the old axis (the work copy) of the new channel boundaries,
+  // converted by both calibrations with their fields read once.
+  const TConversion newScale(header);
+  const TConversion oldScale(work->header);
+  const double first = oldScale.ToChannel(newScale.ToEnergy(0.0, 0), 0);
   if (!(header.flags & HF_RECORDS)) {
     spectrum->Clear();
     const double oldEnd = static_cast<double>(work->header.nChannels);
+    const TChannelValues oldValues(*work);
+    float from = ToFloat32(first);
     for (int32_t k = 1;; ++k) {
-      const double next = work->EnergyToChannel(spectrum->ChannelToEnergy(k, 0), 0);
+      const double next = oldScale.ToChannel(newScale.ToEnergy(k, 0), 0);
+      const float to = ToFloat32(next);
       // Once nothing more can be appended (the spectrum holds the most
       // channels it can), further steps change nothing: stop there, also
       // for a target whose energy never reaches the end of the old axis.
-      if (!spectrum->Append(work->Integrate(ToFloat32(prev), ToFloat32(next), false))) break;
-      prev = next;
+      if (!spectrum->Append(IntegratePositions(oldValues, from, to))) break;
+      from = to;
       if (!(oldEnd > next)) break;  // past the old end, or not a number
     }
   }

@@ -1,6 +1,7 @@
 #include "procedure/Combination.h"
 
 #include "energy/Enorm.h"
+#include "spectrum/ChannelValues.h"
 #include "spectrum/FileAccess.h"
 #include "spectrum/Float32.h"
 
@@ -8,11 +9,14 @@ void CombineChannels(const TSpectrum* back0, const TSpectrum* backAdsElem, TSpec
                      double k3, double r) {
   const int32_t n = backAdsComp->header.nChannels;
   backAdsComp->Clear();
-  // The channel counts are read anew for each pass. Each step is rounded to
-  // a double before the next uses it, in this order: the output depends on it.
-  for (int32_t i = 0; i < n && i < back0->header.nChannels && i < backAdsElem->header.nChannels; ++i) {
-    const double a = static_cast<double>(back0->GetValue(i)) * k2;
-    const double b = static_cast<double>(backAdsElem->GetValue(i));
+  // Neither input changes here: their counts and contents are taken once.
+  const TChannelValues back0Values(*back0);
+  const TChannelValues elemValues(*backAdsElem);
+  // Each step is rounded to a double before the next uses it, in this
+  // order: the output depends on it.
+  for (int32_t i = 0; i < n && i < back0Values.nChannels && i < elemValues.nChannels; ++i) {
+    const double a = static_cast<double>(back0Values.Get(i)) * k2;
+    const double b = static_cast<double>(elemValues.Get(i));
     const double d = (b - a) * r;
     const double s = a + d;
     const double v = k3 * s;

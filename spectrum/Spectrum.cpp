@@ -52,11 +52,3 @@ bool TSpectrum::AllocateStorage() {
   capacity = 0;
   return false;
 }
-
-float TSpectrum::GetValue(int32_t index) const {
-  if (index < 0 || status != ST_OK) return 0.0f;
-  // The records form defines no word as the channel's contents.
-  if (header.flags & HF_RECORDS) return 0.0f;
-  if (index >= header.nChannels || !cells) return 0.0f;
-  return cells[index].value;
-}

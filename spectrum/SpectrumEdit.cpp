@@ -18,11 +18,12 @@ TSpectrum::TSpectrum(const TSpectrum& source) {
   if (!IsValid()) return;
   SetFileName(source.fileName);
   // The attr bytes are not carried: they stay 0 from the zeroed storage.
-  for (int32_t i = 0; i < header.nChannels; ++i) {
-    if (header.flags & HF_RECORDS)
+  const int32_t count = header.nChannels;
+  if (header.flags & HF_RECORDS) {
+    for (int32_t i = 0; i < count; ++i)
       memcpy(records[i].words, source.records[i].words, sizeof records[i].words);
-    else
-      cells[i].value = source.GetValue(i);
+  } else {
+    for (int32_t i = 0; i < count; ++i) cells[i].value = source.GetValue(i);
   }
 }
 
@@ -41,25 +42,16 @@ void TSpectrum::Clear() {
   AllocateStorage();
 }
 
-bool TSpectrum::Append(float value) {
-  if (status != ST_OK) return false;
-  if (header.nChannels > MAX_CHANNELS - 1) return false;
-  if (header.flags & HF_RECORDS) return false;
-  const int32_t count = header.nChannels;
-  if (capacity <= count) {
-    int32_t grown = capacity + kGrowthStep;
-    while (grown <= count) grown += kGrowthStep;
-    // realloc keeps the cells and, where the block can grow where it lies,
-    // copies nothing: growing 100 cells at a time, a copy at every step
-    // would cost time in proportion to the square of the channel count.
-    void* larger = realloc(cells, static_cast<size_t>(grown) * sizeof(TChannelCell));
-    if (!larger) return false;
-    cells = static_cast<TChannelCell*>(larger);
-    memset(cells + capacity, 0, static_cast<size_t>(grown - capacity) * sizeof(TChannelCell));
-    capacity = grown;
-  }
-  cells[count].value = value;
-  cells[count].attr = 0;
-  header.nChannels = count + 1;
+bool TSpectrum::GrowStorage() {
+  int32_t grown = capacity + kGrowthStep;
+  while (grown <= header.nChannels) grown += kGrowthStep;
+  // realloc keeps the cells and, where the block can grow where it lies,
+  // copies nothing: growing 100 cells at a time, a copy at every step
+  // would cost time in proportion to the square of the channel count.
+  void* larger = realloc(cells, static_cast<size_t>(grown) * sizeof(TChannelCell));
+  if (!larger) return false;
+  cells = static_cast<TChannelCell*>(larger);
+  memset(cells + capacity, 0, static_cast<size_t>(grown - capacity) * sizeof(TChannelCell));
+  capacity = grown;
   return true;
 }
