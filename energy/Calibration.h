@@ -76,11 +76,12 @@ inline double ApplyBase(double calA2, double calA1, double calA0, double x) {
   return ((calA2 * x) * x + calA1 * x) + calA0;
 }
 
-// The position x whose base-calibrated value is v: the rising root of the
-// quadratic, the linear estimate where there is none, v itself where the
-// arithmetic gives nothing finite.
-inline double UndoBase(double calA2, double calA1, double calA0, double v) {
-  double k = calA1 >= 1e-20 ? calA1 : 1.0;
+// k, the divisor of the linear estimate of UndoBase: calA1, or 1.0 where
+// calA1 is below 1e-20.
+inline double BaseDivisor(double calA1) { return calA1 >= 1e-20 ? calA1 : 1.0; }
+
+// UndoBase with its divisor k = BaseDivisor(calA1) already chosen.
+inline double UndoBaseBy(double calA2, double k, double calA0, double v) {
   double x = (v - calA0) / k;
   if (!std::isfinite(x)) x = v;
   if (std::fabs(calA2) > 1e-30) {
@@ -94,6 +95,13 @@ inline double UndoBase(double calA2, double calA1, double calA0, double v) {
     }
   }
   return x;
+}
+
+// The position x whose base-calibrated value is v: the rising root of the
+// quadratic, the linear estimate where there is none, v itself where the
+// arithmetic gives nothing finite.
+inline double UndoBase(double calA2, double calA1, double calA0, double v) {
+  return UndoBaseBy(calA2, BaseDivisor(calA1), calA0, v);
 }
 
 // f: 2^axisExp, and 1 when axisExp is 0.

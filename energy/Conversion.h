@@ -14,6 +14,7 @@ class TConversion {
       : calA2_(header.calA2),
         calA1_(header.calA1),
         calA0_(header.calA0),
+        divisor_(BaseDivisor(calA1_)),
         corrected_(header.corrTerms != 0),
         axisMode_(header.axisMode),
         axisExp_(header.axisExp),
@@ -34,7 +35,7 @@ class TConversion {
   double ToChannel(double e, int options) const {
     double v = e;
     if (corrected_) v = UndoCorrection(corr_, UndoAxis(axisMode_, axisExp_, e));
-    if (!(options & CAL_SKIP_BASE)) v = UndoBase(calA2_, calA1_, calA0_, v);
+    if (!(options & CAL_SKIP_BASE)) v = UndoBaseBy(calA2_, divisor_, calA0_, v);
     if (options & CAL_CLAMP) {
       if (v < 0) v = 0;
       if (v > last_) v = last_;
@@ -46,6 +47,7 @@ class TConversion {
   double calA2_;
   double calA1_;
   double calA0_;
+  double divisor_;  // of the linear estimate when the base stage is undone
   bool corrected_;  // corrTerms is not 0: the correction and the axis transform apply
   int axisMode_;
   int axisExp_;

@@ -8,6 +8,13 @@
 
 #include "spectrum/ChannelValues.h"
 
+// The bound of IndexAbove on a spectrum of `nChannels` channels: no channel
+// past the spectrum's own last one is read, and 64000 channels are always
+// covered, as positions beyond a spectrum's end contribute nothing.
+inline double IndexLimit(int32_t nChannels) {
+  return nChannels >= 64000 ? static_cast<double>(nChannels) + 1.0 : 64000.0;
+}
+
 // The index just above a position: the position + 1, limited to [0, limit]
 // and truncated, so that index - 1 is the channel that holds the position.
 inline int32_t IndexAbove(float position, double limit) {
@@ -29,20 +36,22 @@ inline float SumChannels(const TChannelValues& values, int32_t first, int32_t la
   return sum;
 }
 
-// The contents between the channel positions `from` and `to`, contents
-// spread evenly over each channel; 0 for an empty range.
-inline float IntegratePositions(const TChannelValues& values, float from, float to) {
+// The contents between the channel positions `from` and `to`, whose
+// IndexAbove are `iFrom` and `iTo`, contents spread evenly over each
+// channel; 0 for an empty range.
+inline float IntegrateBetween(const TChannelValues& values, float from, int32_t iFrom, float to,
+                              int32_t iTo) {
   if (!(to > 0.0f)) return 0.0f;
   if (!(from < to)) return 0.0f;
-  // No channel past the spectrum's own last one is read; 64000 channels are
-  // always covered, as positions beyond a spectrum's end contribute nothing.
-  const int32_t nChannels = values.nChannels;
-  const double limit = nChannels >= 64000 ? static_cast<double>(nChannels) + 1.0 : 64000.0;
-  const int32_t iFrom = IndexAbove(from, limit);
-  const int32_t iTo = IndexAbove(to, limit);
   // Single precision throughout, in this order: the output file depends on it.
   if (iFrom == iTo) return values.Get(iFrom - 1) * (to - from);
   const float sum = SumChannels(values, iFrom, iTo - 2);
   const float part = values.Get(iFrom - 1) * (static_cast<float>(iFrom) - from) + sum;
   return values.Get(iTo - 1) * ((to + 1.0f) - static_cast<float>(iTo)) + part;
+}
+
+// The contents between the channel positions `from` and `to`.
+inline float IntegratePositions(const TChannelValues& values, float from, float to) {
+  const double limit = IndexLimit(values.nChannels);
+  return IntegrateBetween(values, from, IndexAbove(from, limit), to, IndexAbove(to, limit));
 }

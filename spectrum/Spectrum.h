@@ -49,6 +49,10 @@ class TSpectrum {
   // Appends one channel (plain form, at most MAX_CHANNELS); false, changing
   // nothing, when it cannot.
   inline bool Append(float value);
+  // Appends `count` values in their order, exactly as one Append for each
+  // would, and stops at the first that Append would refuse. Returns how many
+  // were appended.
+  int32_t AppendValues(const float* values, int32_t count);
   // Writes the spectrum to its file, the previous file kept under ".BAK".
   bool Save();
 

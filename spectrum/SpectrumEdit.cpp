@@ -23,7 +23,8 @@ TSpectrum::TSpectrum(const TSpectrum& source) {
     for (int32_t i = 0; i < count; ++i)
       memcpy(records[i].words, source.records[i].words, sizeof records[i].words);
   } else {
-    for (int32_t i = 0; i < count; ++i) cells[i].value = source.GetValue(i);
+    // The source is valid and has this form: GetValue(i) is its cell's value.
+    for (int32_t i = 0; i < count; ++i) cells[i].value = source.cells[i].value;
   }
 }
 
@@ -54,4 +55,25 @@ bool TSpectrum::GrowStorage() {
   memset(cells + capacity, 0, static_cast<size_t>(grown - capacity) * sizeof(TChannelCell));
   capacity = grown;
   return true;
+}
+
+int32_t TSpectrum::AppendValues(const float* values, int32_t count) {
+  if (status != ST_OK || (header.flags & HF_RECORDS)) return 0;
+  int32_t appended = 0;
+  while (appended < count && header.nChannels <= MAX_CHANNELS - 1) {
+    if (capacity <= header.nChannels && !GrowStorage()) break;
+    // As many as the storage holds without growing, and the spectrum can
+    // take, in one pass that keeps the count out of memory.
+    const int32_t first = header.nChannels;
+    int32_t room = capacity - first;
+    if (room > MAX_CHANNELS - first) room = MAX_CHANNELS - first;
+    if (room > count - appended) room = count - appended;
+    for (int32_t i = 0; i < room; ++i) {
+      cells[first + i].value = values[appended + i];
+      cells[first + i].attr = 0;
+    }
+    header.nChannels = first + room;
+    appended += room;
+  }
+  return appended;
 }
