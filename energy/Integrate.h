@@ -45,7 +45,9 @@ inline float IntegrateBetween(const TChannelValues& values, float from, int32_t 
   if (!(from < to)) return 0.0f;
   // Single precision throughout, in this order: the output file depends on it.
   if (iFrom == iTo) return values.Get(iFrom - 1) * (to - from);
-  const float sum = SumChannels(values, iFrom, iTo - 2);
+  // Whole channels lie between the two ends only when the ends are two or
+  // more channels apart; otherwise the sum is its starting 0.
+  const float sum = iTo - iFrom >= 2 ? SumChannels(values, iFrom, iTo - 2) : 0.0f;
   const float part = values.Get(iFrom - 1) * (static_cast<float>(iFrom) - from) + sum;
   return values.Get(iTo - 1) * ((to + 1.0f) - static_cast<float>(iTo)) + part;
 }
