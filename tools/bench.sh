@@ -65,9 +65,9 @@ hyperfine -N --warmup "$warmup" --runs "$runs" --prepare "bash $out/fresh-copies
   --export-csv "$out/e2e.csv" --export-json "$out/e2e.json" \
   -n fonsub "$bin/fonsub ${args[*]}" -n floor "$bin/benchmarks/floor ${args[*]}"
 # Columns: command,mean,stddev,median,user,system,min,max (seconds).
-read -r fonsub_mean fonsub_median floor_mean floor_median < <(awk -F, '
-  $1 == "fonsub" { fm = $2; fd = $4 } $1 == "floor" { lm = $2; ld = $4 }
-  END { print fm, fd, lm, ld }' "$out/e2e.csv")
+read -r fonsub_mean fonsub_median fonsub_min floor_mean floor_median floor_min < <(awk -F, '
+  $1 == "fonsub" { fm = $2; fd = $4; fn = $7 } $1 == "floor" { lm = $2; ld = $4; ln = $7 }
+  END { print fm, fd, fn, lm, ld, ln }' "$out/e2e.csv")
 
 echo "== Peak memory"
 bash "$out/fresh-copies.sh"
@@ -110,7 +110,8 @@ normalize_ns=$(awk -v name="BM_Normalize/linear/$channels" '
 
 echo
 echo "== Figures ($( [ "$quick" -eq 1 ] && echo "quick run: times are rough" || echo "full run"))"
-awk -v fm="$fonsub_mean" -v fd="$fonsub_median" -v lm="$floor_mean" -v ld="$floor_median" \
+awk -v fm="$fonsub_mean" -v fd="$fonsub_median" -v fn="$fonsub_min" \
+  -v lm="$floor_mean" -v ld="$floor_median" -v ln="$floor_min" \
   -v rss="$fonsub_rss" -v frss="$floor_rss" -v bytes="$input_bytes" -v n="$channels" \
   -v nns="$normalize_ns" -v total="$total_ir" -v norm="$normalize_ir" -v comb="$combine_ir" \
   -v load="$load_ir" -v save="$save_ir" '
@@ -118,12 +119,12 @@ awk -v fm="$fonsub_mean" -v fd="$fonsub_median" -v lm="$floor_mean" -v ld="$floo
   BEGIN {
     ratio = fm / lm
     printf "whole run (hyperfine, %d-channel inputs, fresh copies each run):\n", n
-    printf "  fonsub %.3f ms mean, %.3f ms median; floor %.3f ms mean, %.3f ms median\n", fm * 1e3, fd * 1e3, lm * 1e3, ld * 1e3
-    printf "  ratio of means %.3f, of medians %.3f (target <= 1.3): %s\n", ratio, fd / ld, verdict(ratio <= 1.3)
+    printf "  fonsub %.2f ms mean, %.2f median, %.2f min; floor %.2f ms mean, %.2f median, %.2f min\n", fm * 1e3, fd * 1e3, fn * 1e3, lm * 1e3, ld * 1e3, ln * 1e3
+    printf "  ratio of means %.2f (target <= 1.3): %s; of medians %.2f, of minimums %.2f\n", ratio, verdict(ratio <= 1.3), fd / ld, fn / ln
     limit = (2 * bytes + 2 * 1048576) / 1024
     printf "peak memory (/usr/bin/time -v): %d KiB; floor %d KiB; limit 2 x %d input bytes + 2 MiB = %.0f KiB: %s\n", rss, frss, bytes, limit, verdict(rss <= limit)
     printf "re-binning a %d-channel spectrum, straight-line calibration:\n", n
     printf "  %.2f ns per channel (micro-benchmark BM_Normalize/linear/%d, target <= 4): %s\n", nns, n, verdict(nns <= 4)
-    printf "  %.1f instructions per channel (callgrind, fonsub, 2 re-binnings: %d Ir)\n", norm / (2 * n), norm
-    printf "instructions (callgrind) of the whole run: %d; loading %d, re-binning %d, combination %d, save %d\n", total, load, norm, comb, save
+    printf "  %.1f instructions per channel (callgrind on fonsub, 2 re-binnings of %d channels: %d)\n", norm / (2 * n), n, norm
+    printf "instructions (callgrind) of the whole run: %d; loading %d, re-binning %d, combination %d (%.1f per channel), save %d\n", total, load, norm, comb, comb / n, save
   }'
