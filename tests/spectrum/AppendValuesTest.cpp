@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "spectrum/Spectrum.h"
-#include "spectrum/SpectrumFiles.h"
+#include "support/SpectrumFile.h"
 #include "support/AllocationFaults.h"
 #include "support/HookedTest.h"
 
