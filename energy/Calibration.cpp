@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "energy/Conversion.h"
 #include "spectrum/Spectrum.h"
 
 TCorrection ReadCorrection(const TSpectrumHeader& header) {
@@ -68,27 +69,6 @@ double UndoCorrection(const TCorrection& corr, double w) {
   return SolveMiddle(corr, w, CAL_MAX_SECANT_STEPS);
 }
 
-double ApplyBase(double calA2, double calA1, double calA0, double x) {
-  return ((calA2 * x) * x + calA1 * x) + calA0;
-}
-
-double UndoBase(double calA2, double calA1, double calA0, double v) {
-  double k = calA1 >= 1e-20 ? calA1 : 1.0;
-  double x = (v - calA0) / k;
-  if (!std::isfinite(x)) x = v;
-  if (std::fabs(calA2) > 1e-30) {
-    double d = k * k - 4 * calA2 * (calA0 - v);
-    if (d > 0) {
-      double t = 2 * calA2;
-      if (std::fabs(t) > 1e-20) {
-        x = (std::sqrt(d) - k) / t;
-        if (!std::isfinite(x)) x = v;
-      }
-    }
-  }
-  return x;
-}
-
 double AxisScale(int axisExp) { return axisExp != 0 ? std::ldexp(1.0, axisExp) : 1.0; }
 
 double Exp10Offset(int axisExp) { return axisExp != 0 ? std::exp(axisExp * CAL_L) : 0.0; }
@@ -116,26 +96,11 @@ double UndoAxis(int axisMode, int axisExp, double e) {
 }
 
 double TSpectrum::ChannelToEnergy(double x, int options) const {
-  double y = x;
-  if (!(options & CAL_SKIP_BASE)) y = ApplyBase(header.calA2, header.calA1, header.calA0, x);
-  if (header.corrTerms == 0) return y;
-  double r = ApplyCorrection(ReadCorrection(header), y);
-  return ApplyAxis(header.axisMode, header.axisExp, r);
+  return TConversion(header).ToEnergy(x, options);
 }
 
 double TSpectrum::EnergyToChannel(double e, int options) const {
-  double v = e;
-  if (header.corrTerms != 0) {
-    double w = UndoAxis(header.axisMode, header.axisExp, e);
-    v = UndoCorrection(ReadCorrection(header), w);
-  }
-  if (!(options & CAL_SKIP_BASE)) v = UndoBase(header.calA2, header.calA1, header.calA0, v);
-  if (options & CAL_CLAMP) {
-    double last = static_cast<double>(header.nChannels) - 1.0;
-    if (v < 0) v = 0;
-    if (v > last) v = last;
-  }
-  return v;
+  return TConversion(header).ToChannel(e, options);
 }
 
 namespace {

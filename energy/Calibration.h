@@ -8,6 +8,8 @@
 // `corrTerms` is not 0.
 #pragma once
 
+#include <cmath>
+
 #include "spectrum/SpectrumHeader.h"
 
 // Conversion options of ChannelToEnergy and EnergyToChannel, a bit set; all
@@ -70,11 +72,37 @@ double UndoCorrection(const TCorrection& corr, double w);
 double SolveMiddle(const TCorrection& corr, double w, int maxSteps);
 
 // y = ((calA2 * x) * x + calA1 * x) + calA0.
-double ApplyBase(double calA2, double calA1, double calA0, double x);
+inline double ApplyBase(double calA2, double calA1, double calA0, double x) {
+  return ((calA2 * x) * x + calA1 * x) + calA0;
+}
+
+// k, the divisor of the linear estimate of UndoBase: calA1, or 1.0 where
+// calA1 is below 1e-20.
+inline double BaseDivisor(double calA1) { return calA1 >= 1e-20 ? calA1 : 1.0; }
+
+// UndoBase with its divisor k = BaseDivisor(calA1) already chosen.
+inline double UndoBaseBy(double calA2, double k, double calA0, double v) {
+  double x = (v - calA0) / k;
+  if (!std::isfinite(x)) x = v;
+  if (std::fabs(calA2) > 1e-30) {
+    double d = k * k - 4 * calA2 * (calA0 - v);
+    if (d > 0) {
+      double t = 2 * calA2;
+      if (std::fabs(t) > 1e-20) {
+        x = (std::sqrt(d) - k) / t;
+        if (!std::isfinite(x)) x = v;
+      }
+    }
+  }
+  return x;
+}
+
 // The position x whose base-calibrated value is v: the rising root of the
 // quadratic, the linear estimate where there is none, v itself where the
 // arithmetic gives nothing finite.
-double UndoBase(double calA2, double calA1, double calA0, double v);
+inline double UndoBase(double calA2, double calA1, double calA0, double v) {
+  return UndoBaseBy(calA2, BaseDivisor(calA1), calA0, v);
+}
 
 // f: 2^axisExp, and 1 when axisExp is 0.
 double AxisScale(int axisExp);

@@ -4,7 +4,17 @@
 #include <cstring>
 
 #include "energy/Calibration.h"
+#include "energy/Conversion.h"
+#include "energy/Integrate.h"
+#include "spectrum/ChannelValues.h"
 #include "spectrum/Float32.h"
+
+namespace {
+
+// New channels worked out between two appends.
+const int32_t kBlock = 256;
+
+}  // namespace
 
 int TEnorm::Normalize(TSpectrum* spectrum, TSpectrumHeader target) {
   work = new TSpectrum(*spectrum);
@@ -32,19 +42,38 @@ int TEnorm::Normalize(TSpectrum* spectrum, TSpectrumHeader target) {
     header.calA2 = target.calA2;
   }
 
-  // Positions on the old axis (the work copy) of the new channel boundaries.
-  double prev = work->EnergyToChannel(spectrum->ChannelToEnergy(0.0, 0), 0);
+  // Positions on the old axis (the work copy) of the new channel boundaries,
+  // converted by both calibrations with their fields read once.
+  const TConversion newScale(header);
+  const TConversion oldScale(work->header);
+  const double first = oldScale.ToChannel(newScale.ToEnergy(0.0, 0), 0);
   if (!(header.flags & HF_RECORDS)) {
     spectrum->Clear();
     const double oldEnd = static_cast<double>(work->header.nChannels);
-    for (int32_t k = 1;; ++k) {
-      const double next = work->EnergyToChannel(spectrum->ChannelToEnergy(k, 0), 0);
+    const TChannelValues oldValues(*work);
+    const double limit = IndexLimit(oldValues.nChannels);
+    // Each boundary ends one new channel and starts the next: its position
+    // and the index above it are worked out once. The new channels are
+    // worked out a block at a time and appended together.
+    float from = ToFloat32(first);
+    int32_t iFrom = IndexAbove(from, limit);
+    float block[kBlock];
+    int32_t k = 1;
+    for (bool last = false; !last;) {
+      int32_t filled = 0;
+      while (filled < kBlock && !last) {
+        const double next = oldScale.ToChannel(newScale.ToEnergy(k++, 0), 0);
+        const float to = ToFloat32(next);
+        const int32_t iTo = IndexAbove(to, limit);
+        block[filled++] = IntegrateBetween(oldValues, from, iFrom, to, iTo);
+        from = to;
+        iFrom = iTo;
+        last = !(oldEnd > next);  // past the old end, or not a number
+      }
       // Once nothing more can be appended (the spectrum holds the most
       // channels it can), further steps change nothing: stop there, also
       // for a target whose energy never reaches the end of the old axis.
-      if (!spectrum->Append(work->Integrate(ToFloat32(prev), ToFloat32(next), false))) break;
-      prev = next;
-      if (!(oldEnd > next)) break;  // past the old end, or not a number
+      if (spectrum->AppendValues(block, filled) < filled) break;
     }
   }
 

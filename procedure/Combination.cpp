@@ -1,8 +1,44 @@
 #include "procedure/Combination.h"
 
 #include "energy/Enorm.h"
+#include "spectrum/ChannelValues.h"
 #include "spectrum/FileAccess.h"
 #include "spectrum/Float32.h"
+
+namespace {
+
+// Channels combined between two appends.
+const int32_t kBlock = 256;
+
+}  // namespace
+
+void CombineChannels(const TSpectrum* back0, const TSpectrum* backAdsElem, TSpectrum* backAdsComp, double k2,
+                     double k3, double r) {
+  const int32_t n = backAdsComp->header.nChannels;
+  backAdsComp->Clear();
+  // Neither input changes here: their counts and contents are taken once.
+  const TChannelValues back0Values(*back0);
+  const TChannelValues elemValues(*backAdsElem);
+  int32_t end = n;
+  if (end > back0Values.nChannels) end = back0Values.nChannels;
+  if (end > elemValues.nChannels) end = elemValues.nChannels;
+  // The channels are combined a block at a time and appended together.
+  float block[kBlock];
+  for (int32_t start = 0; start < end; start += kBlock) {
+    const int32_t count = end - start < kBlock ? end - start : kBlock;
+    for (int32_t j = 0; j < count; ++j) {
+      // Each step is rounded to a double before the next uses it, in this
+      // order: the output depends on it.
+      const double a = static_cast<double>(back0Values.Get(start + j)) * k2;
+      const double b = static_cast<double>(elemValues.Get(start + j));
+      const double d = (b - a) * r;
+      const double s = a + d;
+      const double v = k3 * s;
+      block[j] = ToFloat32(v);
+    }
+    backAdsComp->AppendValues(block, count);
+  }
+}
 
 void CombineBackground(TSpectrum* back0, TSpectrum* backAdsElem, TSpectrum* backAdsComp, int32_t nAdsSample,
                        int32_t nAdsBgd) {
@@ -17,18 +53,7 @@ void CombineBackground(TSpectrum* back0, TSpectrum* backAdsElem, TSpectrum* back
     norm->Normalize(backAdsElem, backAdsComp->header);
   delete norm;
 
-  const int32_t n = backAdsComp->header.nChannels;
-  backAdsComp->Clear();
-  // The channel counts are read anew for each pass. Each step is rounded to
-  // a double before the next uses it, in this order: the output depends on it.
-  for (int32_t i = 0; i < n && i < back0->header.nChannels && i < backAdsElem->header.nChannels; ++i) {
-    const double a = static_cast<double>(back0->GetValue(i)) * k2;
-    const double b = static_cast<double>(backAdsElem->GetValue(i));
-    const double d = (b - a) * r;
-    const double s = a + d;
-    const double v = k3 * s;
-    backAdsComp->Append(ToFloat32(v));
-  }
+  CombineChannels(back0, backAdsElem, backAdsComp, k2, k3, r);
 
   // The result not written must not pass for success.
   if (!backAdsComp->Save()) {

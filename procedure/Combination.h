@@ -5,6 +5,12 @@
 
 #include "spectrum/Spectrum.h"
 
+// Refills `backAdsComp` with k3 * (a + (b - a) * r), a = back0 * k2,
+// b = backAdsElem, in every channel that all three spectra have. The three
+// are expected to share one calibration.
+void CombineChannels(const TSpectrum* back0, const TSpectrum* backAdsElem, TSpectrum* backAdsComp, double k2,
+                     double k3, double r);
+
 // Brings `back0` and `backAdsElem` onto the calibration of `backAdsComp`
 // where theirs differs, refills `backAdsComp` with
 //   k3 * (a + (b - a) * r),  a = back0 * k2, b = backAdsElem,

@@ -1,8 +1,8 @@
 // The members of a spectrum and the small operations everything relies on.
 #include "spectrum/Spectrum.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "spectrum/TrimText.h"
 
@@ -17,8 +17,8 @@ void TSpectrum::Reset() {
 
 TSpectrum::~TSpectrum() {
   delete[] fileName;
-  delete[] cells;
-  delete[] records;
+  free(cells);
+  free(records);
 }
 
 bool TSpectrum::SetFileName(const char* path) {
@@ -37,25 +37,18 @@ bool TSpectrum::SetFileName(const char* path) {
 }
 
 bool TSpectrum::AllocateStorage() {
-  delete[] cells;
-  delete[] records;
+  free(cells);
+  free(records);
   cells = nullptr;
   records = nullptr;
   capacity = header.nChannels >= 1 ? header.nChannels : 100;
-  // Value-initialised: every byte zero, the attr bytes included.
+  // Every byte zero, the attr bytes included. The storage comes from the C
+  // heap so that Append can grow it in place.
   if (header.flags & HF_RECORDS)
-    records = new (std::nothrow) TChannelRecord[capacity]();
+    records = static_cast<TChannelRecord*>(calloc(static_cast<size_t>(capacity), sizeof(TChannelRecord)));
   else
-    cells = new (std::nothrow) TChannelCell[capacity]();
+    cells = static_cast<TChannelCell*>(calloc(static_cast<size_t>(capacity), sizeof(TChannelCell)));
   if (cells || records) return true;
   capacity = 0;
   return false;
-}
-
-float TSpectrum::GetValue(int32_t index) const {
-  if (index < 0 || status != ST_OK) return 0.0f;
-  // The records form defines no word as the channel's contents.
-  if (header.flags & HF_RECORDS) return 0.0f;
-  if (index >= header.nChannels || !cells) return 0.0f;
-  return cells[index].value;
 }

@@ -39,7 +39,7 @@ class TSpectrum {
   // fails.
   bool AllocateStorage();
   // The contents of channel `index`, or 0 where there is none.
-  float GetValue(int32_t index) const;
+  inline float GetValue(int32_t index) const;
   bool IsValid() const { return status == ST_OK; }
 
   // Takes over the header of a valid source with empty storage for it.
@@ -48,7 +48,11 @@ class TSpectrum {
   void Clear();
   // Appends one channel (plain form, at most MAX_CHANNELS); false, changing
   // nothing, when it cannot.
-  bool Append(float value);
+  inline bool Append(float value);
+  // Appends `count` values in their order, exactly as one Append for each
+  // would, and stops at the first that Append would refuse. Returns how many
+  // were appended.
+  int32_t AppendValues(const float* values, int32_t count);
   // Writes the spectrum to its file, the previous file kept under ".BAK".
   bool Save();
 
@@ -68,4 +72,32 @@ class TSpectrum {
   TChannelRecord* records;
   int32_t capacity;
   int32_t status;
+
+ private:
+  // Makes room for one more cell: 100 more, or as many more hundreds as it
+  // takes to exceed `nChannels`. False, changing nothing, without memory.
+  bool GrowStorage();
 };
+
+// GetValue and Append are defined here, so that the loops over channels
+// (the copy, the re-binning, the combination) can inline them.
+
+float TSpectrum::GetValue(int32_t index) const {
+  if (index < 0 || status != ST_OK) return 0.0f;
+  // The records form defines no word as the channel's contents.
+  if (header.flags & HF_RECORDS) return 0.0f;
+  if (index >= header.nChannels || !cells) return 0.0f;
+  return cells[index].value;
+}
+
+bool TSpectrum::Append(float value) {
+  if (status != ST_OK) return false;
+  if (header.nChannels > MAX_CHANNELS - 1) return false;
+  if (header.flags & HF_RECORDS) return false;
+  const int32_t count = header.nChannels;
+  if (capacity <= count && !GrowStorage()) return false;
+  cells[count].value = value;
+  cells[count].attr = 0;
+  header.nChannels = count + 1;
+  return true;
+}

@@ -12,7 +12,7 @@ namespace {
 class SpectrumEdit : public HookedTest {
  protected:
   void TearDown() override {
-    DisarmNothrowArrayNew();
+    DisarmStorageAllocation();
     HookedTest::TearDown();
   }
   // A spectrum file of `count` numbered cells (value i + 0.5, attr i % 256).
@@ -287,9 +287,9 @@ TEST_F(SpectrumEdit, AppendThatCannotGrowItsStorageChangesNothing) {
   ASSERT_TRUE(spectrum.IsValid());
   TChannelCell* cellsBefore = spectrum.cells;
 
-  FailNextNothrowArrayNew();
+  FailNextStorageAllocation();
   EXPECT_FALSE(spectrum.Append(7.0f));
-  EXPECT_TRUE(NothrowArrayNewFailed());
+  EXPECT_TRUE(StorageAllocationFailed());
   EXPECT_EQ(Packed(spectrum.header.nChannels), 100);
   EXPECT_EQ(spectrum.capacity, 100);
   EXPECT_EQ(spectrum.cells, cellsBefore);
@@ -304,9 +304,9 @@ TEST_F(SpectrumEdit, AppendThatCannotGrowItsStorageChangesNothing) {
 TEST_F(SpectrumEdit, AppendWithRoomLeftAllocatesNothing) {
   TSpectrum spectrum(Numbered("EMPTY.SPE", 0).c_str());
   ASSERT_TRUE(spectrum.IsValid());
-  FailNextNothrowArrayNew();
+  FailNextStorageAllocation();
   EXPECT_TRUE(spectrum.Append(7.0f));
-  EXPECT_FALSE(NothrowArrayNewFailed());
+  EXPECT_FALSE(StorageAllocationFailed());
   EXPECT_EQ(spectrum.GetValue(0), 7.0f);
 }
 
@@ -315,9 +315,9 @@ TEST_F(SpectrumEdit, AppendWithRoomLeftAllocatesNothing) {
 TEST_F(SpectrumEdit, CopyWithoutMemoryForItsChannelsIsNotValid) {
   TSpectrum source(Numbered("BG1.SPE", 10).c_str());
   ASSERT_TRUE(source.IsValid());
-  FailNextNothrowArrayNew();
+  FailNextStorageAllocation();
   TSpectrum copy(source);
-  EXPECT_TRUE(NothrowArrayNewFailed());
+  EXPECT_TRUE(StorageAllocationFailed());
   EXPECT_FALSE(copy.IsValid());
   EXPECT_EQ(copy.cells, nullptr);
   EXPECT_EQ(copy.capacity, 0);
@@ -331,9 +331,9 @@ TEST_F(SpectrumEdit, CopyWithoutMemoryForItsChannelsIsNotValid) {
 TEST_F(SpectrumEdit, ClearWithoutMemoryLeavesAValidEmptySpectrum) {
   TSpectrum spectrum(Numbered("BG1.SPE", 10).c_str());
   ASSERT_TRUE(spectrum.IsValid());
-  FailNextNothrowArrayNew();
+  FailNextStorageAllocation();
   spectrum.Clear();
-  EXPECT_TRUE(NothrowArrayNewFailed());
+  EXPECT_TRUE(StorageAllocationFailed());
   EXPECT_TRUE(spectrum.IsValid());
   EXPECT_EQ(Packed(spectrum.header.nChannels), 0);
   EXPECT_EQ(spectrum.capacity, 0);

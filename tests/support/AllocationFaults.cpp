@@ -1,35 +1,40 @@
-// Replaces the nothrow form of operator new[] for the test program. Unarmed
-// it does what the standard one does: the plain operator new[], with a null
-// result instead of an exception.
+// Replaces calloc and realloc, with which a spectrum allocates and grows its
+// channel storage, for the test program. Unarmed they are the C library's
+// own.
 #include "support/AllocationFaults.h"
 
-#include <new>
+#include <cstdlib>
+
+extern "C" void* __libc_calloc(size_t count, size_t size);
+extern "C" void* __libc_realloc(void* block, size_t size);
 
 namespace {
 
 bool armed = false;
 bool failed = false;
 
+bool TakeFailure() {
+  if (!armed) return false;
+  armed = false;
+  failed = true;
+  return true;
+}
+
 }  // namespace
 
-void FailNextNothrowArrayNew() {
+void FailNextStorageAllocation() {
   armed = true;
   failed = false;
 }
 
-void DisarmNothrowArrayNew() { armed = false; }
+void DisarmStorageAllocation() { armed = false; }
 
-bool NothrowArrayNewFailed() { return failed; }
+bool StorageAllocationFailed() { return failed; }
 
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  if (armed) {
-    armed = false;
-    failed = true;
-    return nullptr;
-  }
-  try {
-    return ::operator new[](size);
-  } catch (...) {
-    return nullptr;
-  }
+extern "C" void* calloc(size_t count, size_t size) noexcept {
+  return TakeFailure() ? nullptr : __libc_calloc(count, size);
+}
+
+extern "C" void* realloc(void* block, size_t size) noexcept {
+  return TakeFailure() ? nullptr : __libc_realloc(block, size);
 }

@@ -1,9 +1,9 @@
-// Makes the next array allocation with new (std::nothrow) fail, as it would
-// when memory runs out.
+// Makes the next allocation of channel storage (calloc or realloc) fail, as
+// it would when memory runs out.
 #pragma once
 
-void FailNextNothrowArrayNew();
+void FailNextStorageAllocation();
 // Takes back a failure that was not used.
-void DisarmNothrowArrayNew();
+void DisarmStorageAllocation();
 // Whether the armed failure has been used.
-bool NothrowArrayNewFailed();
+bool StorageAllocationFailed();

@@ -1,0 +1,57 @@
+# Runs the program on made-up input sets (make_spectra) and on the example
+# spectra and fails unless every result file is, byte for byte, the one the
+# program wrote before its inner loops were rewritten for speed: the SHA-256
+# of each was recorded from that build. The sets cover straight-line,
+# quadratic and corrected calibrations with each axis transform, results
+# with fewer channels than their inputs, and spectra of more than 64000
+# channels.
+#
+#   cmake -DFONSUB=... -DMAKE_SPECTRA=... -DEXAMPLES=... -DOUT=... -P CheckOutputs.cmake
+
+# name | what make_spectra is given ("examples": the example spectra) | counts | SHA-256 of the result
+set(CASES
+  "linear-4096|linear 4096|3 2|8fe512c2643e572b0deed7a7e055cf41b33af991a22d19bc595e2ed544bcfa88"
+  "linear-65535|linear 65535|3 2|842c08792205cc8556065c6fb1fd57850b186fd3fdc0ad6902f0d6327c6349d7"
+  "wide-16384|wide 16384|3 2|5bfc1c69d9571b9d655ba1230d6c5d7521abd4f8b14fb62b3a15c33f0ac357dd"
+  "quadratic-16384|quadratic 16384|3|12d8fe4535bbcc37ddc32f7b82368e9ff8bb8b5513f0d38b8955275ea0981953"
+  "quadratic-65535|quadratic 65535|3 2|cc0f59fe9ad963901e68cf24a64fd67ecb4fdef356b7d649430668d6171d89d1"
+  "correction-16384|correction 16384|3 2|894c8dfeb9bb89740c698dad7d37f7d2eeb794c548e422deecceb651d8469e45"
+  "correction-65535|correction 65535|5 2|6df5d920834d96cebf98988ad6bb764f9b8b75a4a061aa0813859bd4390146be"
+  "examples|examples|2|bb217fa578af18b95e72742f6f3a077fa89e69963de6030eb7fabb3b6e303057"
+)
+
+file(REMOVE_RECURSE "${OUT}")
+file(MAKE_DIRECTORY "${OUT}")
+set(failed "")
+foreach(case IN LISTS CASES)
+  string(REPLACE "|" ";" fields "${case}")
+  list(GET fields 0 name)
+  list(GET fields 1 input)
+  list(GET fields 2 counts)
+  list(GET fields 3 expected)
+  set(dir "${OUT}/${name}")
+  if(input STREQUAL "examples")
+    file(COPY "${EXAMPLES}/BACK0.SPE" "${EXAMPLES}/Elements" "${EXAMPLES}/Comp" DESTINATION "${dir}")
+  else()
+    separate_arguments(input)
+    execute_process(COMMAND "${MAKE_SPECTRA}" ${input} "${dir}" RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "make_spectra ${input} failed: ${rc}")
+    endif()
+  endif()
+  separate_arguments(counts)
+  execute_process(COMMAND "${FONSUB}" "${dir}/BACK0.SPE" "${dir}/Elements/BACKADS.SPE" "${dir}/Comp/BACKADS.SPE"
+                          ${counts}
+                  RESULT_VARIABLE rc ERROR_VARIABLE boxes)
+  if(NOT rc EQUAL 0 OR NOT boxes STREQUAL "")
+    message(FATAL_ERROR "${name}: exit code ${rc}, message boxes:\n${boxes}")
+  endif()
+  file(SHA256 "${dir}/Comp/BACKADS.SPE" actual)
+  message(STATUS "${name}: ${actual}")
+  if(NOT actual STREQUAL expected)
+    list(APPEND failed "${name}")
+  endif()
+endforeach()
+if(failed)
+  message(FATAL_ERROR "results not as recorded: ${failed}")
+endif()

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Builds build-bench (Release, the project's flags, with the benchmarks) and
+# measures the program:
+#   1. checks that this build writes the recorded result files, byte for byte;
+#   2. the micro-benchmarks (loading, copying, Append, Integrate, Normalize,
+#      the combination, Save) at 4096, 16384 and 65535 channels;
+#   3. the whole procedure on three 65535-channel spectra, both inputs
+#      re-binned, timed with hyperfine beside the floor program (the same
+#      file work and nothing else), each run on fresh copies of the inputs;
+#   4. its peak memory (/usr/bin/time -v) and its instruction counts
+#      (valgrind --tool=callgrind), with perf when the machine has counters.
+# Prints each figure beside its target. Fails when something does not build
+# or run or a result file changed, never on a time.
+#
+#   tools/bench.sh           the full run (a few minutes)
+#   tools/bench.sh --quick   every benchmark once and briefly: what CI runs
+#
+# Results are kept in build-bench/bench-results.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+quick=0
+case "${1:-}" in
+  "") ;;
+  --quick) quick=1 ;;
+  *) echo "usage: tools/bench.sh [--quick]" >&2; exit 2 ;;
+esac
+
+bash tools/install-deps.sh cmake g++ make libbenchmark-dev hyperfine time valgrind
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DFONSUB_BUILD_BENCHMARKS=ON -DFONSUB_BUILD_TESTS=OFF
+cmake --build build-bench -j "$(nproc)" --target fonsub make_spectra fonsub_bench floor
+
+bin="$(pwd)/build-bench"
+out="$bin/bench-results"
+rm -rf "$out"
+mkdir -p "$out"
+
+echo "== The result files of this build"
+cmake -DFONSUB="$bin/fonsub" -DMAKE_SPECTRA="$bin/make_spectra" -DEXAMPLES="$(pwd)/examples" \
+  -DOUT="$out/outputs-check" -P cmake/CheckOutputs.cmake
+
+echo "== Micro-benchmarks"
+min_time=0.5
+[ "$quick" -eq 1 ] && min_time=0.01
+"$bin/benchmarks/fonsub_bench" --benchmark_min_time="$min_time" \
+  --benchmark_out="$out/micro.json" --benchmark_out_format=json
+
+# The end-to-end input: three spectra of 65535 channels, each with its own
+# straight-line calibration. Every run starts from fresh copies of them.
+channels=65535
+"$bin/make_spectra" linear "$channels" "$out/input"
+run="$out/run"
+cat >"$out/fresh-copies.sh" <<EOF
+rm -rf '$run'
+cp -r '$out/input' '$run'
+EOF
+args=("$run/BACK0.SPE" "$run/Elements/BACKADS.SPE" "$run/Comp/BACKADS.SPE" 3 2)
+input_bytes=$(cat "$out/input/BACK0.SPE" "$out/input/Elements/BACKADS.SPE" "$out/input/Comp/BACKADS.SPE" | wc -c)
+
+echo "== The whole procedure beside the floor program"
+runs=60
+warmup=5
+[ "$quick" -eq 1 ] && runs=3 && warmup=1
+hyperfine -N --warmup "$warmup" --runs "$runs" --prepare "bash $out/fresh-copies.sh" \
+  --export-csv "$out/e2e.csv" --export-json "$out/e2e.json" \
+  -n fonsub "$bin/fonsub ${args[*]}" -n floor "$bin/benchmarks/floor ${args[*]}"
+# Columns: command,mean,stddev,median,user,system,min,max (seconds).
+read -r fonsub_mean fonsub_median fonsub_min floor_mean floor_median floor_min < <(awk -F, '
+  $1 == "fonsub" { fm = $2; fd = $4; fn = $7 } $1 == "floor" { lm = $2; ld = $4; ln = $7 }
+  END { print fm, fd, fn, lm, ld, ln }' "$out/e2e.csv")
+
+echo "== Peak memory"
+bash "$out/fresh-copies.sh"
+/usr/bin/time -v "$bin/fonsub" "${args[@]}" 2>"$out/time-fonsub.txt"
+bash "$out/fresh-copies.sh"
+/usr/bin/time -v "$bin/benchmarks/floor" "${args[@]}" 2>"$out/time-floor.txt"
+rss_kb() { awk -F': ' '/Maximum resident set size/ { print $2 }' "$1"; }
+fonsub_rss=$(rss_kb "$out/time-fonsub.txt")
+floor_rss=$(rss_kb "$out/time-floor.txt")
+
+echo "== Instructions (callgrind)"
+bash "$out/fresh-copies.sh"
+valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" "$bin/fonsub" "${args[@]}" 2>"$out/callgrind.log"
+callgrind_annotate --inclusive=yes --threshold=100 "$out/callgrind.out" >"$out/callgrind.txt"
+# The inclusive count of the first function whose name matches.
+inclusive() { awk -v name="$1" 'index($0, name) { gsub(",", "", $1); print $1; exit }' "$out/callgrind.txt"; }
+total_ir=$(awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1; exit }' "$out/callgrind.txt")
+normalize_ir=$(inclusive "TEnorm::Normalize(")
+background_ir=$(inclusive "CombineBackground(")
+load_ir=$(inclusive "TSpectrum::TSpectrum(char const*)")
+save_ir=$(inclusive "TSpectrum::Save()")
+# The combination itself: what CombineBackground does besides re-binning and
+# saving (its loop may be inlined into it).
+combine_ir=$((background_ir - normalize_ir - save_ir))
+grep -m 25 -A 24 "file:function" "$out/callgrind.txt" | tail -n +3
+
+perf_probe=$(perf stat -e instructions true 2>&1 || true)
+if [ -n "$perf_probe" ] && ! grep -q "not supported" <<<"$perf_probe" && grep -q instructions <<<"$perf_probe"; then
+  echo "== perf stat"
+  bash "$out/fresh-copies.sh"
+  perf stat -e instructions,cycles "$bin/fonsub" "${args[@]}" 2>&1 | tee "$out/perf.txt"
+else
+  echo "== perf stat: no hardware counters on this machine; callgrind's counts stand"
+fi
+
+# ns per channel of Normalize/linear/65535, from the micro-benchmarks.
+normalize_ns=$(awk -v name="BM_Normalize/linear/$channels" '
+  index($0, "\"name\": \"" name "\"") { found = 1 }
+  found && /"time_per_channel"/ { gsub(/[^0-9.e+-]/, "", $2); printf "%.2f", $2 * 1e9; exit }' "$out/micro.json")
+
+echo
+echo "== Figures ($( [ "$quick" -eq 1 ] && echo "quick run: times are rough" || echo "full run"))"
+awk -v fm="$fonsub_mean" -v fd="$fonsub_median" -v fn="$fonsub_min" \
+  -v lm="$floor_mean" -v ld="$floor_median" -v ln="$floor_min" \
+  -v rss="$fonsub_rss" -v frss="$floor_rss" -v bytes="$input_bytes" -v n="$channels" \
+  -v nns="$normalize_ns" -v total="$total_ir" -v norm="$normalize_ir" -v comb="$combine_ir" \
+  -v load="$load_ir" -v save="$save_ir" '
+  function verdict(ok) { return ok ? "met" : "NOT met" }
+  BEGIN {
+    ratio = fm / lm
+    printf "whole run (hyperfine, %d-channel inputs, fresh copies each run):\n", n
+    printf "  fonsub %.2f ms mean, %.2f median, %.2f min; floor %.2f ms mean, %.2f median, %.2f min\n", fm * 1e3, fd * 1e3, fn * 1e3, lm * 1e3, ld * 1e3, ln * 1e3
+    printf "  ratio of means %.2f (target <= 1.3): %s; of medians %.2f, of minimums %.2f\n", ratio, verdict(ratio <= 1.3), fd / ld, fn / ln
+    limit = (2 * bytes + 2 * 1048576) / 1024
+    printf "peak memory (/usr/bin/time -v): %d KiB; floor %d KiB; limit 2 x %d input bytes + 2 MiB = %.0f KiB: %s\n", rss, frss, bytes, limit, verdict(rss <= limit)
+    printf "re-binning a %d-channel spectrum, straight-line calibration:\n", n
+    printf "  %.2f ns per channel (micro-benchmark BM_Normalize/linear/%d, target <= 4): %s\n", nns, n, verdict(nns <= 4)
+    printf "  %.1f instructions per channel (callgrind on fonsub, 2 re-binnings of %d channels: %d)\n", norm / (2 * n), n, norm
+    printf "instructions (callgrind) of the whole run: %d; loading %d, re-binning %d, combination %d (%.1f per channel), save %d\n", total, load, norm, comb, comb / n, save
+  }'
