@@ -46,7 +46,7 @@ std::unique_ptr<TSpectrum> Synthetic(TSyntheticKind kind, int which, int32_t nCh
   const TSpectrumHeader header = SyntheticHeader(kind, which, nChannels);
   std::vector<float> values;
   for (const TChannelCell& cell : SyntheticCells(which, nChannels, header.acqTime / 3600.0))
-    values.push_back(cell.value);
+    values.push_back(+cell.value);  // by value: the field is packed
   return MakeSpectrum(header, values);
 }
 
