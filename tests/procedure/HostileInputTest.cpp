@@ -262,14 +262,18 @@ TEST_F(HostileInput, NanAndInfinityInEveryCalibrationFieldAndTime) {
 
 // Targets that the re-binning cannot follow to the end of an input: an
 // energy that barely rises, one that falls, one that turns back inside the
-// correction, and a correction with flat pieces. The re-binning stops at
-// the most channels a spectrum holds; the run ends and writes its result.
+// correction, and a correction with flat pieces. The re-binning ends where
+// a new boundary passes the input's end, or else at the most channels a
+// spectrum holds; the run ends and writes its result.
 TEST_F(HostileInput, TargetsWhoseEnergyNeverReachesTheTopOfTheInputs) {
   struct Case {
     const char* what;
     std::function<void(TSpectrumHeader&)> set;
+    int32_t channels;  // of the result
   } cases[] = {
-      {"the smallest calA1 that loads", [](TSpectrumHeader& h) { h.calA1 = 1.0000001e-20f; }},
+      // Both inputs re-binned to the most channels a spectrum holds: the
+      // result keeps its 16.
+      {"the smallest calA1 that loads", [](TSpectrumHeader& h) { h.calA1 = 1.0000001e-20f; }, 16},
       {"a falling energy above a breakpoint",
        [](TSpectrumHeader& h) {
          h.corrTerms = 1;
@@ -278,7 +282,11 @@ TEST_F(HostileInput, TargetsWhoseEnergyNeverReachesTheTopOfTheInputs) {
          h.corrLoSlope = 1.0f;
          h.corrHiSlope = -1.0f;
          h.corrPoly[0] = 1.0f;
-       }},
+       },
+       16},
+      // E = c - 1e-6 c^3 passes the 8 keV end of BackAdsElem between
+      // positions 8 (7.9995 keV) and 9 (8.9993 keV), before it turns back at
+      // 577: BackAdsElem gets 9 channels, and so does the result.
       {"a cubic middle that turns back (not monotonic)",
        [](TSpectrumHeader& h) {
          h.corrTerms = 4;
@@ -287,14 +295,16 @@ TEST_F(HostileInput, TargetsWhoseEnergyNeverReachesTheTopOfTheInputs) {
          h.corrLoSlope = h.corrHiSlope = 1.0f;
          const float poly[4] = {-1e-6f, 0.0f, 1.0f, 0.0f};  // c - 1e-6 c^3: turns at c = +-577
          memcpy(h.corrPoly, poly, sizeof poly);
-       }},
+       },
+       9},
       {"flat straight pieces",
        [](TSpectrumHeader& h) {
          h.corrTerms = 2;
          h.corrLo = 1.0f;
          h.corrHi = 3.0f;
          h.corrPoly[0] = 1.0f;
-       }},
+       },
+       16},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -305,7 +315,7 @@ TEST_F(HostileInput, TargetsWhoseEnergyNeverReachesTheTopOfTheInputs) {
     RunResult result = Run();
     ExpectWritten(result, c.what);
     TSpectrum written(paths[2].c_str());
-    EXPECT_LE(+written.header.nChannels, 16) << c.what;
+    EXPECT_EQ(+written.header.nChannels, c.channels) << c.what;
   }
 }
 
