@@ -1,5 +1,5 @@
 // The per-channel combination of three spectra on one calibration.
-#include "benchmarks/BenchSpectra.h"
+#include "benchmarks/BenchInputs.h"
 #include "procedure/Combination.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Integrate and the re-binning onto another calibration.
-#include "benchmarks/BenchSpectra.h"
+#include "benchmarks/BenchInputs.h"
 #include "energy/Enorm.h"
 
 namespace {

@@ -1,4 +1,4 @@
-# Runs the program on made-up input sets (make_spectra) and on the example
+# Runs the program on made-up input sets (make_inputs) and on the example
 # spectra and fails unless every result file is, byte for byte, the one the
 # program wrote before its inner loops were rewritten for speed: the SHA-256
 # of each was recorded from that build. The sets cover straight-line,
@@ -6,9 +6,9 @@
 # with fewer channels than their inputs, and spectra of more than 64000
 # channels.
 #
-#   cmake -DFONSUB=... -DMAKE_SPECTRA=... -DEXAMPLES=... -DOUT=... -P CheckOutputs.cmake
+#   cmake -DFONSUB=... -DMAKE_INPUTS=... -DEXAMPLES=... -DOUT=... -P CheckOutputs.cmake
 
-# name | what make_spectra is given ("examples": the example spectra) | counts | SHA-256 of the result
+# name | what make_inputs is given ("examples": the example spectra) | counts | SHA-256 of the result
 set(CASES
   "linear-4096|linear 4096|3 2|8fe512c2643e572b0deed7a7e055cf41b33af991a22d19bc595e2ed544bcfa88"
   "linear-65535|linear 65535|3 2|842c08792205cc8556065c6fb1fd57850b186fd3fdc0ad6902f0d6327c6349d7"
@@ -34,9 +34,9 @@ foreach(case IN LISTS CASES)
     file(COPY "${EXAMPLES}/BACK0.SPE" "${EXAMPLES}/Elements" "${EXAMPLES}/Comp" DESTINATION "${dir}")
   else()
     separate_arguments(input)
-    execute_process(COMMAND "${MAKE_SPECTRA}" ${input} "${dir}" RESULT_VARIABLE rc)
+    execute_process(COMMAND "${MAKE_INPUTS}" ${input} "${dir}" RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
-      message(FATAL_ERROR "make_spectra ${input} failed: ${rc}")
+      message(FATAL_ERROR "make_inputs ${input} failed: ${rc}")
     endif()
   endif()
   separate_arguments(counts)

@@ -28,7 +28,7 @@ esac
 
 bash tools/install-deps.sh cmake g++ make libbenchmark-dev hyperfine time valgrind
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DFONSUB_BUILD_BENCHMARKS=ON -DFONSUB_BUILD_TESTS=OFF
-cmake --build build-bench -j "$(nproc)" --target fonsub make_spectra fonsub_bench floor
+cmake --build build-bench -j "$(nproc)" --target fonsub make_inputs fonsub_bench floor
 
 bin="$(pwd)/build-bench"
 out="$bin/bench-results"
@@ -36,7 +36,7 @@ rm -rf "$out"
 mkdir -p "$out"
 
 echo "== The result files of this build"
-cmake -DFONSUB="$bin/fonsub" -DMAKE_SPECTRA="$bin/make_spectra" -DEXAMPLES="$(pwd)/examples" \
+cmake -DFONSUB="$bin/fonsub" -DMAKE_INPUTS="$bin/make_inputs" -DEXAMPLES="$(pwd)/examples" \
   -DOUT="$out/outputs-check" -P cmake/CheckOutputs.cmake
 
 echo "== Micro-benchmarks"
@@ -48,7 +48,7 @@ min_time=0.5
 # The end-to-end input: three spectra of 65535 channels, each with its own
 # straight-line calibration. Every run starts from fresh copies of them.
 channels=65535
-"$bin/make_spectra" linear "$channels" "$out/input"
+"$bin/make_inputs" linear "$channels" "$out/input"
 run="$out/run"
 cat >"$out/fresh-copies.sh" <<EOF
 rm -rf '$run'

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <random>
 
-#include "benchmarks/SyntheticSpectra.h"
+#include "benchmarks/SyntheticInputs.h"
 #include "energy/Calibration.h"
 #include "energy/Enorm.h"
 #include "support/HookedTest.h"

@@ -1,13 +1,14 @@
 // Loading, copying, rebuilding and saving a spectrum.
-#include "benchmarks/BenchSpectra.h"
+#include "benchmarks/BenchInputs.h"
+#include "support/TempDir.h"
 
 namespace {
 
 void BM_Load(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
-  BenchFolder folder;
+  TempDir folder;
   const std::string path = folder / "BACK0.SPE";
-  WriteBenchFile(path, SyntheticFile(TSyntheticKind::Linear, 0, n));
+  WriteWholeFile(path, SyntheticFile(TSyntheticKind::Linear, 0, n));
   for (auto _ : state) {
     TSpectrum spectrum(path.c_str());
     if (!spectrum.IsValid()) {
@@ -51,7 +52,7 @@ BENCHMARK(BM_Append)->Apply(ChannelCounts);
 // Save over an existing file: the backup, the two writes and the flush.
 void BM_Save(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
-  BenchFolder folder;
+  TempDir folder;
   auto spectrum = SyntheticSpectrum(TSyntheticKind::Linear, 2, n);
   spectrum->SetFileName((folder / "BACKADS.SPE").c_str());
   for (auto _ : state) {

@@ -1,6 +1,6 @@
-// Writes one made-up input set of the procedure (see SyntheticSpectra.h):
+// Writes one made-up input set of the procedure (see SyntheticInputs.h):
 //
-//   make_spectra KIND CHANNELS FOLDER   writes FOLDER/BACK0.SPE,
+//   make_inputs KIND CHANNELS FOLDER   writes FOLDER/BACK0.SPE,
 //                                       FOLDER/Elements/BACKADS.SPE and
 //                                       FOLDER/Comp/BACKADS.SPE
 //
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "benchmarks/SyntheticSpectra.h"
+#include "benchmarks/SyntheticInputs.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   TSyntheticKind kind;
   const long channels = argc == 4 ? strtol(argv[2], nullptr, 10) : 0;
   if (argc != 4 || !ParseKind(argv[1], &kind) || channels < 1 || channels > MAX_CHANNELS) {
-    fprintf(stderr, "usage: make_spectra linear|wide|quadratic|correction CHANNELS FOLDER\n");
+    fprintf(stderr, "usage: make_inputs linear|wide|quadratic|correction CHANNELS FOLDER\n");
     return 2;
   }
   const int32_t n = static_cast<int32_t>(channels);
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   const char* const names[3] = {"/BACK0.SPE", "/Elements/BACKADS.SPE", "/Comp/BACKADS.SPE"};
   for (int which = 0; which < 3; ++which) {
     if (!WriteFile(folder + names[which], SyntheticFile(kind, which, n))) {
-      perror(("make_spectra: " + folder + names[which]).c_str());
+      perror(("make_inputs: " + folder + names[which]).c_str());
       return 1;
     }
   }
