@@ -40,20 +40,28 @@ void CombineChannels(const TSpectrum* back0, const TSpectrum* backAdsElem, TSpec
   }
 }
 
+TFactors ComputeFactors(const TSpectrum& back0, const TSpectrum& backAdsElem, const TSpectrum& backAdsComp,
+                        int32_t nAdsSample, int32_t nAdsBgd) {
+  TFactors factors;
+  factors.k3 = backAdsComp.header.acqTime / backAdsElem.header.acqTime;
+  factors.k2 = backAdsElem.header.acqTime / back0.header.acqTime;
+  factors.r = static_cast<double>(nAdsSample) / static_cast<double>(nAdsBgd);
+  return factors;
+}
+
+void AlignInputs(TSpectrum* back0, TSpectrum* backAdsElem, const TSpectrum& backAdsComp, HWND owner) {
+  TEnorm* norm = new TEnorm(owner, 0);
+  if (!back0->SameCalibration(backAdsComp.header, true)) norm->Normalize(back0, backAdsComp.header);
+  if (!backAdsElem->SameCalibration(backAdsComp.header, true)) norm->Normalize(backAdsElem, backAdsComp.header);
+  delete norm;
+}
+
 void CombineBackground(TSpectrum* back0, TSpectrum* backAdsElem, TSpectrum* backAdsComp, int32_t nAdsSample,
                        int32_t nAdsBgd) {
   // Fixed before any spectrum changes; nothing below changes a time.
-  const double k3 = backAdsComp->header.acqTime / backAdsElem->header.acqTime;
-  const double k2 = backAdsElem->header.acqTime / back0->header.acqTime;
-  const double r = static_cast<double>(nAdsSample) / static_cast<double>(nAdsBgd);
-
-  TEnorm* norm = new TEnorm(GetActiveWindow(), 0);
-  if (!back0->SameCalibration(backAdsComp->header, true)) norm->Normalize(back0, backAdsComp->header);
-  if (!backAdsElem->SameCalibration(backAdsComp->header, true))
-    norm->Normalize(backAdsElem, backAdsComp->header);
-  delete norm;
-
-  CombineChannels(back0, backAdsElem, backAdsComp, k2, k3, r);
+  const TFactors f = ComputeFactors(*back0, *backAdsElem, *backAdsComp, nAdsSample, nAdsBgd);
+  AlignInputs(back0, backAdsElem, *backAdsComp, GetActiveWindow());
+  CombineChannels(back0, backAdsElem, backAdsComp, f.k2, f.k3, f.r);
 
   // The result not written must not pass for success.
   if (!backAdsComp->Save()) {

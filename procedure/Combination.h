@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/Platform.h"
+
 #include "spectrum/Spectrum.h"
 
 // Refills `backAdsComp` with k3 * (a + (b - a) * r), a = back0 * k2,
@@ -10,6 +12,21 @@
 // are expected to share one calibration.
 void CombineChannels(const TSpectrum* back0, const TSpectrum* backAdsElem, TSpectrum* backAdsComp, double k2,
                      double k3, double r);
+
+// The factors of the combination, fixed before any spectrum changes:
+// k3 = t3 / t2, k2 = t2 / t1, r = nAdsSample / nAdsBgd.
+struct TFactors {
+  double k2;
+  double k3;
+  double r;
+};
+TFactors ComputeFactors(const TSpectrum& back0, const TSpectrum& backAdsElem, const TSpectrum& backAdsComp,
+                        int32_t nAdsSample, int32_t nAdsBgd);
+
+// Re-bins `back0` and `backAdsElem`, each where its calibration differs from
+// that of `backAdsComp`, onto that calibration. `owner` owns the box of a
+// re-binning that fails.
+void AlignInputs(TSpectrum* back0, TSpectrum* backAdsElem, const TSpectrum& backAdsComp, HWND owner);
 
 // Brings `back0` and `backAdsElem` onto the calibration of `backAdsComp`
 // where theirs differs, refills `backAdsComp` with

@@ -1,12 +1,11 @@
 #include "procedure/Procedure.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/Platform.h"
 #include "procedure/Combination.h"
-#include "procedure/Counts.h"
+#include "procedure/CallCheck.h"
 #include "spectrum/Spectrum.h"
 
 namespace {
@@ -30,39 +29,6 @@ const char kUsage[] =
     "\n"
     "  Процедура не выполнена.";
 
-const char* const kSpectrumLines[] = {
-    "Спектр общего фона не найден или имеет не верный формат.\n",
-    "Спектр фона угля не найден или имеет не верный формат.\n",
-    "Спектр рассчитывемого фона угля не найден или имеет не верный формат.\n",
-};
-const char kSampleCountLine[] = "Неверно задано число адсорберов в измеренном образце.\n";
-const char kBackgroundCountLine[] = "Неверно задано число адсорберов в спектре фона.\n";
-const char kClosingLine[] = "\nПроцедура не выполнена.";
-
-class Report {
- public:
-  void Add(const char* line) {
-    size_t length = strlen(text_);
-    snprintf(text_ + length, sizeof text_ - length, "%s", line);
-    failed_ = true;
-  }
-  bool failed() const { return failed_; }
-  const char* text() const { return text_; }
-
- private:
-  char text_[700] = {};
-  bool failed_ = false;
-};
-
-// A spectrum serves the procedure when it loaded well in the plain form
-// (the records form holds no channel contents to combine) and has an
-// acquisition time to divide by.
-bool Usable(const TSpectrum& spectrum) {
-  if (!spectrum.IsValid() || (spectrum.header.flags & HF_RECORDS)) return false;
-  double time = spectrum.header.acqTime;
-  return time != 0.0 && !std::isnan(time);
-}
-
 void ShowError(const char* text) { MessageBoxA(GetActiveWindow(), text, kCaption, MB_ICONERROR | MB_OK); }
 
 }  // namespace
@@ -72,26 +38,16 @@ int RunProcedure(int argc, char** argv) {
     ShowError(kUsage);
     return 0;
   }
-  Report report;
-  TSpectrum* spectra[3];
-  for (int i = 0; i < 3; ++i) {
-    spectra[i] = new TSpectrum(argv[1 + i]);
-    if (!Usable(*spectra[i])) report.Add(kSpectrumLines[i]);
-  }
-  TSpectrum* back0 = spectra[0];
-  TSpectrum* backAdsElem = spectra[1];
-  TSpectrum* backAdsComp = spectra[2];
-
-  int32_t nAdsSample = ReadCount(argv[4]);
-  if (nAdsSample < 0) report.Add(kSampleCountLine);
-  int32_t nAdsBgd = argc == 6 ? ReadCount(argv[5]) : TruncateCount(backAdsElem->header.param1);
-  if (nAdsBgd < 1) report.Add(kBackgroundCountLine);
-
-  if (report.failed()) {
-    report.Add(kClosingLine);
-    ShowError(report.text());
+  TSpectrum* back0 = new TSpectrum(argv[1]);
+  TSpectrum* backAdsElem = new TSpectrum(argv[2]);
+  TSpectrum* backAdsComp = new TSpectrum(argv[3]);
+  const TCallCheck check = CheckCall(*back0, *backAdsElem, *backAdsComp, argv[4], argc == 6 ? argv[5] : nullptr);
+  if (check.Failed()) {
+    char report[700];
+    FormatReport(check, report, sizeof report);
+    ShowError(report);
   } else {
-    CombineBackground(back0, backAdsElem, backAdsComp, nAdsSample, nAdsBgd);
+    CombineBackground(back0, backAdsElem, backAdsComp, check.nAdsSample, check.nAdsBgd);
   }
   delete back0;
   delete backAdsElem;

@@ -1,0 +1,57 @@
+#include "procedure/CallCheck.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "procedure/Counts.h"
+
+namespace {
+
+const char* const kReportLines[RL_COUNT] = {
+    "Спектр общего фона не найден или имеет не верный формат.\n",
+    "Спектр фона угля не найден или имеет не верный формат.\n",
+    "Спектр рассчитывемого фона угля не найден или имеет не верный формат.\n",
+    "Неверно задано число адсорберов в измеренном образце.\n",
+    "Неверно задано число адсорберов в спектре фона.\n",
+};
+
+}  // namespace
+
+const char kReportClosingLine[] = "\nПроцедура не выполнена.";
+
+const char* ReportLineText(int line) { return line >= 0 && line < RL_COUNT ? kReportLines[line] : ""; }
+
+bool UsableSpectrum(const TSpectrum& spectrum) {
+  // The records form holds no channel contents to combine.
+  if (!spectrum.IsValid() || (spectrum.header.flags & HF_RECORDS)) return false;
+  double time = spectrum.header.acqTime;
+  return time != 0.0 && !std::isnan(time);
+}
+
+TCallCheck CheckCall(const TSpectrum& back0, const TSpectrum& backAdsElem, const TSpectrum& backAdsComp,
+                     const char* sampleArgument, const char* bgdArgument) {
+  TCallCheck check;
+  const TSpectrum* spectra[3] = {&back0, &backAdsElem, &backAdsComp};
+  for (int i = 0; i < 3; ++i)
+    if (!UsableSpectrum(*spectra[i])) check.failed |= 1u << (RL_BACK0 + i);
+  check.nAdsSample = ReadCount(sampleArgument);
+  if (check.nAdsSample < 0) check.failed |= 1u << RL_SAMPLE_COUNT;
+  check.nAdsBgdFromHeader = bgdArgument == nullptr;
+  check.nAdsBgd = bgdArgument ? ReadCount(bgdArgument) : TruncateCount(backAdsElem.header.param1);
+  if (check.nAdsBgd < 1) check.failed |= 1u << RL_BACKGROUND_COUNT;
+  return check;
+}
+
+void FormatReport(const TCallCheck& check, char* text, size_t size) {
+  if (size == 0) return;
+  text[0] = '\0';
+  size_t length = 0;
+  auto add = [&](const char* line) {
+    snprintf(text + length, size - length, "%s", line);
+    length = strnlen(text, size - 1);
+  };
+  for (int line = 0; line < RL_COUNT; ++line)
+    if (check.Failed(line)) add(kReportLines[line]);
+  if (check.Failed()) add(kReportClosingLine);
+}

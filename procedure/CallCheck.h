@@ -1,0 +1,46 @@
+// The checks of the call: the three spectra and the two adsorber counts,
+// decided before anything is computed or written.
+#pragma once
+
+#include <cstdint>
+
+#include "spectrum/Spectrum.h"
+
+// The lines of the report, in the order the checks run. Each failed check
+// sets its bit in TCallCheck::failed.
+enum ReportLine : int {
+  RL_BACK0 = 0,         // Back0 missing, damaged or unusable
+  RL_BACK_ADS_ELEM,     // BackAdsElem likewise
+  RL_BACK_ADS_COMP,     // BackAdsComp likewise
+  RL_SAMPLE_COUNT,      // nAdsSample not a count of at least 0
+  RL_BACKGROUND_COUNT,  // nAdsBgd not a count of at least 1
+  RL_COUNT
+};
+
+// The text of a report line, Windows-1251, ending in a line feed.
+const char* ReportLineText(int line);
+// The line that closes a report with any failed check.
+extern const char kReportClosingLine[];
+
+struct TCallCheck {
+  uint32_t failed = 0;  // bit (1 << line) for each failed check
+  int32_t nAdsSample = 0;
+  int32_t nAdsBgd = 0;
+  bool nAdsBgdFromHeader = false;  // taken from BackAdsElem's "Параметр 1"
+
+  bool Failed() const { return failed != 0; }
+  bool Failed(int line) const { return (failed >> line) & 1u; }
+};
+
+// Whether a loaded spectrum can take part: valid, in the plain form, with
+// an acquisition time to divide by.
+bool UsableSpectrum(const TSpectrum& spectrum);
+
+// Runs every check on the three loaded spectra and the count arguments
+// (`bgdArgument` null when the call has none) and reads the counts.
+TCallCheck CheckCall(const TSpectrum& back0, const TSpectrum& backAdsElem, const TSpectrum& backAdsComp,
+                     const char* sampleArgument, const char* bgdArgument);
+
+// The report of a failed check, into `text` (at most `size` bytes with its
+// NUL): each failed line in order, then the closing line.
+void FormatReport(const TCallCheck& check, char* text, size_t size);
