@@ -25,8 +25,9 @@ const char* ReportLineText(int line) { return line >= 0 && line < RL_COUNT ? kRe
 bool UsableSpectrum(const TSpectrum& spectrum) {
   // The records form holds no channel contents to combine.
   if (!spectrum.IsValid() || (spectrum.header.flags & HF_RECORDS)) return false;
+  // A time that is negative, infinite or not a number gives no background.
   double time = spectrum.header.acqTime;
-  return time != 0.0 && !std::isnan(time);
+  return std::isfinite(time) && time > 0.0;
 }
 
 TCallCheck CheckCall(const TSpectrum& back0, const TSpectrum& backAdsElem, const TSpectrum& backAdsComp,
@@ -35,11 +36,15 @@ TCallCheck CheckCall(const TSpectrum& back0, const TSpectrum& backAdsElem, const
   const TSpectrum* spectra[3] = {&back0, &backAdsElem, &backAdsComp};
   for (int i = 0; i < 3; ++i)
     if (!UsableSpectrum(*spectra[i])) check.failed |= 1u << (RL_BACK0 + i);
-  check.nAdsSample = ReadCount(sampleArgument);
-  if (check.nAdsSample < 0) check.failed |= 1u << RL_SAMPLE_COUNT;
+  // A count whose digits do not fit 32 bits is no count: it fails its check.
+  const std::optional<int32_t> sample = ReadCount(sampleArgument);
+  check.nAdsSample = sample.value_or(-1);
+  if (!sample || *sample < 0) check.failed |= 1u << RL_SAMPLE_COUNT;
   check.nAdsBgdFromHeader = bgdArgument == nullptr;
-  check.nAdsBgd = bgdArgument ? ReadCount(bgdArgument) : TruncateCount(backAdsElem.header.param1);
-  if (check.nAdsBgd < 1) check.failed |= 1u << RL_BACKGROUND_COUNT;
+  const std::optional<int32_t> background =
+      bgdArgument ? ReadCount(bgdArgument) : std::optional<int32_t>(TruncateCount(backAdsElem.header.param1));
+  check.nAdsBgd = background.value_or(0);
+  if (!background || *background < 1) check.failed |= 1u << RL_BACKGROUND_COUNT;
   return check;
 }
 

@@ -24,8 +24,8 @@ extern const char kReportClosingLine[];
 
 struct TCallCheck {
   uint32_t failed = 0;  // bit (1 << line) for each failed check
-  int32_t nAdsSample = 0;
-  int32_t nAdsBgd = 0;
+  int32_t nAdsSample = 0;  // -1 when the argument holds no count
+  int32_t nAdsBgd = 0;     // 0 when the argument holds no count
   bool nAdsBgdFromHeader = false;  // taken from BackAdsElem's "Параметр 1"
 
   bool Failed() const { return failed != 0; }
@@ -33,7 +33,7 @@ struct TCallCheck {
 };
 
 // Whether a loaded spectrum can take part: valid, in the plain form, with
-// an acquisition time to divide by.
+// an acquisition time that is a finite number above 0.
 bool UsableSpectrum(const TSpectrum& spectrum);
 
 // Runs every check on the three loaded spectra and the count arguments

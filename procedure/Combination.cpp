@@ -2,7 +2,7 @@
 
 #include "energy/Enorm.h"
 #include "spectrum/ChannelValues.h"
-#include "spectrum/FileAccess.h"
+#include "procedure/RunMessages.h"
 #include "spectrum/Float32.h"
 
 namespace {
@@ -12,7 +12,7 @@ const int32_t kBlock = 256;
 
 }  // namespace
 
-void CombineChannels(const TSpectrum* back0, const TSpectrum* backAdsElem, TSpectrum* backAdsComp, double k2,
+bool CombineChannels(const TSpectrum* back0, const TSpectrum* backAdsElem, TSpectrum* backAdsComp, double k2,
                      double k3, double r) {
   const int32_t n = backAdsComp->header.nChannels;
   backAdsComp->Clear();
@@ -36,8 +36,11 @@ void CombineChannels(const TSpectrum* back0, const TSpectrum* backAdsElem, TSpec
       const double v = k3 * s;
       block[j] = ToFloat32(v);
     }
-    backAdsComp->AppendValues(block, count);
+    // Only the most channels a spectrum holds may end the result early;
+    // storage that cannot grow ends the run.
+    if (backAdsComp->AppendValues(block, count) < count) return backAdsComp->header.nChannels >= MAX_CHANNELS;
   }
+  return true;
 }
 
 TFactors ComputeFactors(const TSpectrum& back0, const TSpectrum& backAdsElem, const TSpectrum& backAdsComp,
@@ -49,24 +52,26 @@ TFactors ComputeFactors(const TSpectrum& back0, const TSpectrum& backAdsElem, co
   return factors;
 }
 
-void AlignInputs(TSpectrum* back0, TSpectrum* backAdsElem, const TSpectrum& backAdsComp, HWND owner) {
-  TEnorm* norm = new TEnorm(owner, 0);
-  if (!back0->SameCalibration(backAdsComp.header, true)) norm->Normalize(back0, backAdsComp.header);
-  if (!backAdsElem->SameCalibration(backAdsComp.header, true)) norm->Normalize(backAdsElem, backAdsComp.header);
-  delete norm;
+bool AlignInputs(TSpectrum* back0, TSpectrum* backAdsElem, const TSpectrum& backAdsComp, HWND owner) {
+  TEnorm norm(owner, 0);
+  for (TSpectrum* input : {back0, backAdsElem})
+    if (!input->SameCalibration(backAdsComp.header, true) && !norm.Normalize(input, backAdsComp.header))
+      return false;
+  return true;
 }
 
 void CombineBackground(TSpectrum* back0, TSpectrum* backAdsElem, TSpectrum* backAdsComp, int32_t nAdsSample,
                        int32_t nAdsBgd) {
   // Fixed before any spectrum changes; nothing below changes a time.
   const TFactors f = ComputeFactors(*back0, *backAdsElem, *backAdsComp, nAdsSample, nAdsBgd);
-  AlignInputs(back0, backAdsElem, *backAdsComp, GetActiveWindow());
-  CombineChannels(back0, backAdsElem, backAdsComp, f.k2, f.k3, f.r);
-
-  // The result not written must not pass for success.
-  if (!backAdsComp->Save()) {
-    const DWORD error = GetLastError();
-    ShowFileError(GetActiveWindow(), "сохранить файл", backAdsComp->fileName ? backAdsComp->fileName : "",
-                  error);
+  const char* path = backAdsComp->fileName ? backAdsComp->fileName : "";
+  // A re-binning that failed has told why in its own box; nothing is saved.
+  if (!AlignInputs(back0, backAdsElem, *backAdsComp, GetActiveWindow())) return;
+  if (!CombineChannels(back0, backAdsElem, backAdsComp, f.k2, f.k3, f.r)) {
+    ShowOutOfMemory(path);
+    return;
   }
+  // The result not written must not pass for success.
+  TSaveOutcome outcome;
+  if (!backAdsComp->Save(&outcome)) ShowSaveFailure(outcome, path);
 }

@@ -2,15 +2,19 @@
 
 #include <cmath>
 
-int32_t ReadCount(const char* text) {
+std::optional<int32_t> ReadCount(const char* text) {
   const char* p = text ? text : "";
   while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r') ++p;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
-  uint32_t value = 0;  // unsigned: the wrap modulo 2^32 is defined
-  for (; *p >= '0' && *p <= '9'; ++p) value = value * 10u + static_cast<uint32_t>(*p - '0');
-  if (negative) value = 0u - value;
-  return static_cast<int32_t>(value);
+  // The magnitude may reach 2^31 only with a minus sign.
+  const int64_t limit = negative ? int64_t{1} << 31 : (int64_t{1} << 31) - 1;
+  int64_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    value = value * 10 + (*p - '0');
+    if (value > limit) return std::nullopt;
+  }
+  return static_cast<int32_t>(negative ? -value : value);
 }
 
 int32_t TruncateCount(float value) {

@@ -28,6 +28,7 @@ const char kUsage[] =
     "  Если число адсорберов отсутствует, оно будет взято из параметра \"Параметр 1\"\n"
     "\n"
     "  Процедура не выполнена.";
+static_assert(sizeof kUsage - 1 == 549, "the usage text takes 549 bytes in Windows-1251");
 
 void ShowError(const char* text) { MessageBoxA(GetActiveWindow(), text, kCaption, MB_ICONERROR | MB_OK); }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "spectrum/FileAccess.h"
+#include "spectrum/MessageText.h"
 
 namespace {
 
@@ -12,24 +13,12 @@ const char kDefaultExtension[] = ".BAK";
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Fills `format`, whose only conversion is "%.*s", with `name` into
-// `message`. When the whole text would not fit, the name is cut so that the
-// words around it stay whole.
-template <size_t N>
-void FormatWithName(char (&message)[N], const char* format, const char* name) {
-  int fixed = snprintf(nullptr, 0, format, 0, "");
-  int room = static_cast<int>(N) - 1 - fixed;
-  if (room < 0) room = 0;
-  size_t length = strlen(name);
-  int shown = length < static_cast<size_t>(room) ? static_cast<int>(length) : room;
-  snprintf(message, N, format, shown, name);
-}
-
 // Tells the owner, when there is one, that the backup could not be taken.
 void WarnBackupFailed(const std::string& backupName, HWND owner) {
   if (!owner) return;
   char message[256];
-  FormatWithName(message, "Не могу сохранить файл резервной копии '%.*s'", backupName.c_str());
+  FormatMessageText(message, sizeof message, "Не могу сохранить файл резервной копии '%s'",
+                    {{backupName.c_str(), true}});
   MessageBoxA(owner, message, "Создать файл", MB_ICONWARNING);
 }
 
@@ -37,18 +26,40 @@ void WarnBackupFailed(const std::string& backupName, HWND owner) {
 // previous content is not safe under that name.
 bool TakeBackup(const char* path, const char* backupExt, HWND owner) {
   std::string backupName = MakeBackupName(path, *backupExt ? backupExt : kDefaultExtension);
-  // A file that already has its backup name (BG1.BAK) would be deleted as
-  // its own older backup.
-  bool moved = false;
-  if (lstrcmpiA(backupName.c_str(), path) != 0) {
-    DeleteFileAsk(backupName.c_str(), true);
-    moved = MoveFileOver(path, backupName.c_str());
+  DWORD error = ERROR_SUCCESS;
+  const bool moved = MoveToBackup(path, backupName.c_str(), &error);
+  if (!moved) {
+    WarnBackupFailed(backupName, owner);
+    SetLastError(error);
   }
-  if (!moved) WarnBackupFailed(backupName, owner);
   return moved;
 }
 
 }  // namespace
+
+bool MoveToBackup(const char* path, const char* backupName, DWORD* error) {
+  // A file that already has its backup name (BG1.BAK) would be deleted as
+  // its own older backup.
+  if (lstrcmpiA(backupName, path) == 0) {
+    *error = ERROR_FILE_EXISTS;
+    return false;
+  }
+  DWORD deleteError = ERROR_SUCCESS;
+  if (!DeleteFileAsk(backupName, true)) deleteError = GetLastError();
+  // MoveFileOver tries the delete once more, on purpose: an older backup
+  // that was busy a moment ago may be free now.
+  if (MoveFileOver(path, backupName)) return true;
+  *error = GetLastError();
+  // The move finds the name taken; the delete knew why it stayed taken.
+  if (*error == ERROR_ALREADY_EXISTS && deleteError != ERROR_SUCCESS) *error = deleteError;
+  return false;
+}
+
+bool RestoreFromBackup(const char* path, const char* backupName, DWORD* error) {
+  if (MoveFileA(backupName, path)) return true;
+  *error = GetLastError();
+  return false;
+}
 
 HANDLE CreateWithBackup(const char* path, const char* backupExt, HWND owner) {
   if (!backupExt) return OpenFileChecked(path, FM_CREATE, owner);
@@ -91,7 +102,8 @@ bool DeleteFileAsk(const char* path, bool quiet) {
   if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM)) {
     if (!quiet) {
       char message[256];
-      FormatWithName(message, "Файл %.*s имеет атрибут 'Только чтение' или 'Системный'\n\n Удалить ?", path);
+      FormatMessageText(message, sizeof message,
+                        "Файл %s имеет атрибут 'Только чтение' или 'Системный'\n\n Удалить ?", {{path, true}});
       if (MessageBoxA(GetActiveWindow(), message, "Удаление", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     }

@@ -16,6 +16,16 @@
 // that an existing file that was not kept is never cut to length 0.
 HANDLE CreateWithBackup(const char* path, const char* backupExt, HWND owner);
 
+// Moves the existing file `path` to `backupName`, an older file of that name
+// deleted quietly first. False, with the system's reason in `error`, when
+// the previous content is not safe there; a backup name that is the path
+// itself, in any case of its letters, is refused (ERROR_FILE_EXISTS).
+bool MoveToBackup(const char* path, const char* backupName, DWORD* error);
+
+// Moves `backupName` back to `path`, which must be free. False, with the
+// system's reason in `error`, when it cannot.
+bool RestoreFromBackup(const char* path, const char* backupName, DWORD* error);
+
 // `path` without its extension (StripExtension with none given), followed by
 // `extension`, or by ".BAK" when `extension` is null. Empty for a null path.
 std::string MakeBackupName(const char* path, const char* extension);

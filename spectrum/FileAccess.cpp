@@ -1,5 +1,7 @@
 #include "spectrum/FileAccess.h"
 
+#include "spectrum/MessageText.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -7,26 +9,20 @@ namespace {
 
 const UINT kWarning = MB_ICONWARNING | MB_OK;
 
-// The system's reason for `error` into `text` (80 bytes), or "Нет сообщения".
+}  // namespace
+
 void SystemText(DWORD error, char (&text)[80]) {
   snprintf(text, sizeof text, "%s", "Нет сообщения");
   if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, error, 0, text, sizeof text, nullptr) == 0)
     snprintf(text, sizeof text, "%s", "Нет сообщения");
 }
 
-}  // namespace
-
 void ShowFileError(HWND owner, const char* verb, const char* name, DWORD error) {
   char systemText[80];
   SystemText(error, systemText);
   char message[256];
-  // The name is cut, not the system's answer, when the message would not fit.
-  const int fixed = 29;  // the format's own bytes
-  int room = static_cast<int>(sizeof message) - 1 - fixed - static_cast<int>(strlen(verb)) -
-             static_cast<int>(strlen(systemText));
-  int nameLength = static_cast<int>(strnlen(name, sizeof message));
-  snprintf(message, sizeof message, "Не могу %s '%.*s'\n\n Ответ системы:\n%s", verb,
-           nameLength < room ? nameLength : room, name, systemText);
+  FormatMessageText(message, sizeof message, "Не могу %s '%s'\n\n Ответ системы:\n%s",
+                    {{verb, false}, {name, true}, {systemText, false}});
   MessageBoxA(owner, message, "Файловая ошибка", kWarning);
 }
 

@@ -26,6 +26,10 @@ HANDLE OpenFileChecked(const char* name, uint32_t mode, HWND owner);
 // given, tells the user why in a message box.
 HANDLE CreateNewFileChecked(const char* name, HWND owner);
 
+// The system's text for `error`, its own line ending included, into the
+// 80-byte field `text`; "Нет сообщения" when the system has none.
+void SystemText(DWORD error, char (&text)[80]);
+
 // Tells the user in a message box ("Файловая ошибка") that the program
 // cannot `verb` the file `name`, with the system's reason for `error`. The
 // name is cut where the whole would not fit the message's 256 bytes.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "spectrum/ChannelData.h"
+#include "spectrum/SaveOutcome.h"
 #include "spectrum/SpectrumHeader.h"
 
 // Load status.
@@ -19,8 +20,9 @@ enum : int32_t {
 
 class TSpectrum {
  public:
-  // Loads the spectrum file at `path`; the outcome is in `status`. Shows no
-  // message box.
+  // Loads the spectrum file at `path`, without the blanks around it (the
+  // name it is saved under); the outcome is in `status`. Shows no message
+  // box.
   explicit TSpectrum(const char* path);
   // A copy of a valid spectrum: its header and contents, its own copy of
   // the file name, `attr` bytes 0 and no `displayName`. A copy of a
@@ -54,7 +56,14 @@ class TSpectrum {
   // were appended.
   int32_t AppendValues(const float* values, int32_t count);
   // Writes the spectrum to its file, the previous file kept under ".BAK".
+  // A save that fails after the previous file was moved is undone: the
+  // partial file goes and the previous content comes back to its own name.
+  // False when the file was not written whole, flushed and closed; the
+  // failing step's reason is the last error.
   bool Save();
+  // The same, telling in `outcome` which step failed and where the previous
+  // content is.
+  bool Save(TSaveOutcome* outcome);
 
   // Energy calibration, see energy/Calibration.h.
   double ChannelToEnergy(double x, int options) const;

@@ -37,10 +37,12 @@ bool FileHolds(HANDLE file, uint64_t size) {
 TSpectrum::TSpectrum(const char* path) {
   Reset();
   memset(&header, 0, sizeof header);
+  // The spectrum is read from the name it would be saved under: the path
+  // without the blanks around it.
   SetFileName(path);
   WaitCursor wait;
 
-  HANDLE file = OpenFileChecked(path, FM_READ, nullptr);
+  HANDLE file = OpenFileChecked(fileName, FM_READ, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     status = ST_NOT_OPENED;
     return;

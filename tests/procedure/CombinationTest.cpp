@@ -154,7 +154,8 @@ TEST_F(Combination, AnOlderBackupIsReplacedEvenWhenReadOnly) {
 }
 
 // The backup name is taken by a folder: the old result cannot be moved
-// there, so it is not rewritten, and the user is told.
+// there, so it is not rewritten, and the box names the backup file, the
+// reason, and the result left as it was.
 TEST_F(Combination, ASaveThatFailsIsShownAndKeepsThePreviousFile) {
   Input b0 = Make(1, 0, 1, {1}), el = Make(1, 0, 1, {3}), co = Make(1, 0, 1, {9});
   WriteWholeFile(back0, PlainFile(b0.header, b0.values));
@@ -165,9 +166,11 @@ TEST_F(Combination, ASaveThatFailsIsShownAndKeepsThePreviousFile) {
   RunResult result = RunProgram(FONSUB_EXE, {back0, elem, comp, "1"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output,
-            PrintedBox("Файловая ошибка", "Не могу сохранить файл '" + comp +
+            PrintedBox("Файловая ошибка", "Не могу сохранить файл резервной копии '" + dir / "RESULT.BAK" +
                                               "'\n\n Ответ системы:\n"
-                                              "Невозможно создать файл, так как он уже существует.\r\n"));
+                                              "Невозможно создать файл, так как он уже существует.\r\n"
+                                              "Результат не сохранён, файл '" +
+                                              comp + "' не изменён."));
   EXPECT_EQ(ReadWholeFile(comp), old);
 }
 

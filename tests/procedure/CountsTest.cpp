@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(ReadCount, ReadsLeadingDigitsWithAnOptionalSignModuloTwoToThe32) {
+TEST(ReadCount, ReadsLeadingDigitsWithAnOptionalSign) {
   struct Case {
     const char* text;
     int32_t count;
@@ -22,15 +22,22 @@ TEST(ReadCount, ReadsLeadingDigitsWithAnOptionalSignModuloTwoToThe32) {
       {"--1", 0},
       {"- 1", 0},
       {"2147483647", 2147483647},
-      {"2147483648", INT32_MIN},
-      {"4294967295", -1},
-      {"4294967296", 0},
-      {"4294967298", 2},
       {"-2147483648", INT32_MIN},
-      {"99999999999999999999", 1661992959},  // 10^20 - 1 modulo 2^32, as a signed count
+      {"00000000000000000000002", 2},  // leading zeros add nothing
   };
-  for (const Case& c : cases) EXPECT_EQ(ReadCount(c.text), c.count) << '"' << c.text << '"';
+  for (const Case& c : cases) {
+    const std::optional<int32_t> count = ReadCount(c.text);
+    ASSERT_TRUE(count.has_value()) << '"' << c.text << '"';
+    EXPECT_EQ(*count, c.count) << '"' << c.text << '"';
+  }
   EXPECT_EQ(ReadCount(nullptr), 0);
+}
+
+// Digits beyond the 32-bit range do not wrap into another, valid count.
+TEST(ReadCount, DigitsBeyondTheSignedRangeGiveNoCount) {
+  for (const char* text : {"2147483648", "4294967295", "4294967296", "4294967298", "99999999999", "-2147483649",
+                           "99999999999999999999", "+2147483648abc"})
+    EXPECT_FALSE(ReadCount(text).has_value()) << '"' << text << '"';
 }
 
 TEST(TruncateCount, TruncatesTowardZeroWithNanAsZeroAndTheRangeSaturated) {

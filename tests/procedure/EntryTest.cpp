@@ -10,35 +10,13 @@
 #include "support/RunProgram.h"
 #include "support/SpectrumFile.h"
 #include "support/TempDir.h"
+#include "support/Texts.h"
 
 namespace {
 
-const char kCaption[] = "Ошибка вызова";
-
-// The usage text, line by line; in lines 8 to 11 the "c" before "углём" and
-// the third letter of "чиcло" are Latin.
-const char kUsage[] =
-    "Неверный вызов процедуры.\n"
-    "Процедура расчёта фона для угольных адсорберов должна вызываться в форме:\n"
-    "\n"
-    "Fonsub \"Back0\" \"BackAdsElem\" \"BackAdsComp\" nAdsSample nAdsBgd\n"
-    "\n"
-    "  Здесь:\n"
-    "  Back0 - полный путь к файлу фона без угля\n"
-    "  BackAdsElem - полный путь к файлу фона \x63 углём в папке Elements\n"
-    "  BackAdsComp - полный путь к файлу фона \x63 углём в папке Comp\n"
-    "  nAdsSample - чи\x63ло адсорберов в измеренной пробе.\n"
-    "  nAdsBgd - чи\x63ло адсорберов для фона с углём.\n"
-    "  Если число адсорберов отсутствует, оно будет взято из параметра \"Параметр 1\"\n"
-    "\n"
-    "  Процедура не выполнена.";
-
-const char kLine1[] = "Спектр общего фона не найден или имеет не верный формат.\n";
-const char kLine2[] = "Спектр фона угля не найден или имеет не верный формат.\n";
-const char kLine3[] = "Спектр рассчитывемого фона угля не найден или имеет не верный формат.\n";
-const char kLine4[] = "Неверно задано число адсорберов в измеренном образце.\n";
-const char kLine5[] = "Неверно задано число адсорберов в спектре фона.\n";
-const char kClosing[] = "\nПроцедура не выполнена.";
+using texts::kCallCaption;
+using texts::kUsage;
+using texts::Report;
 
 class Entry : public ::testing::Test {
  public:
@@ -83,90 +61,103 @@ class Entry : public ::testing::Test {
   std::string inputs[3];
 };
 
-TEST_F(Entry, UsageTextIsExactly549Bytes) { EXPECT_EQ(sizeof kUsage - 1, 549u); }
-
 TEST_F(Entry, WrongArgumentCountShowsTheUsageAndOpensNothing) {
   std::vector<std::vector<std::string>> calls = {
       {}, {"a"}, {"a", "b", "c"}, {"a", "b", "c", "1", "2", "3"}, {"a", "b", "c", "1", "2", "3", "4"}};
   for (const auto& args : calls) {
     RunResult result = RunProgram(FONSUB_EXE, args);
     EXPECT_EQ(result.exitCode, 0) << args.size();
-    EXPECT_EQ(result.output, PrintedBox(kCaption, kUsage)) << args.size();
+    EXPECT_EQ(result.output, PrintedBox(kCallCaption, kUsage)) << args.size();
   }
 }
 
-TEST_F(Entry, EachFailedCheckAddsItsLineAlone) {
-  struct Case {
-    const char* what;
-    std::function<void(Entry&)> spoil;
-    std::vector<std::string> counts;
+// One call: what is changed from three good spectra, the counts given, and
+// the report lines it must give (none: the call is accepted).
+struct EntryCase {
+  const char* name;
+  std::function<void(Entry&)> change;
+  std::vector<std::string> counts;
+  std::vector<int> lines;
+};
+
+void PrintTo(const EntryCase& c, std::ostream* out) { *out << c.name; }
+
+class EntryCall : public Entry, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(EntryCall, GivesItsReportLinesOrNoBox) {
+  const EntryCase& c = GetParam();
+  c.change(*this);
+  RunResult result = Run(c.counts);
+  if (c.lines.empty()) {
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(ReadWholeFile(dir / "s0.spe"), inputs[0]);
+    EXPECT_EQ(ReadWholeFile(dir / "s1.spe"), inputs[1]);
+  } else {
     std::string lines;
-  } cases[] = {
-      {"Back0 missing", [](Entry& e) { e.missing[0] = true; }, {"1"}, kLine1},
-      {"BackAdsElem with a wrong signature", [](Entry& e) { e.elem.signature = 0xCDAB; }, {"1"}, kLine2},
-      {"BackAdsComp without a time", [](Entry& e) { e.comp.acqTime = 0.0; }, {"1"}, kLine3},
-      {"BackAdsComp with a time of -0", [](Entry& e) { e.comp.acqTime = -0.0; }, {"1"}, kLine3},
-      {"Back0 with a time of NaN", [](Entry& e) { e.back0.acqTime = std::nan(""); }, {"1"}, kLine1},
-      {"Back0 refused", [](Entry& e) { e.back0.flags = HF_REFUSE; }, {"1"}, kLine1},
-      {"BackAdsElem uncalibrated", [](Entry& e) { e.elem.calA1 = 0.0f; }, {"1"}, kLine2},
-      {"BackAdsComp in the records form", [](Entry& e) { e.comp.flags = HF_RECORDS; }, {"1"}, kLine3},
-      {"negative sample count", [](Entry&) {}, {"-1"}, kLine4},
-      {"fifth argument 0 over a good param1", [](Entry&) {}, {"1", "0"}, kLine5},
-      {"param1 0.5", [](Entry& e) { e.elem.param1 = 0.5f; }, {"1"}, kLine5},
-      {"param1 -1.5", [](Entry& e) { e.elem.param1 = -1.5f; }, {"1"}, kLine5},
-      {"param1 NaN", [](Entry& e) { e.elem.param1 = std::nanf(""); }, {"1"}, kLine5},
-      {"BackAdsElem missing: no param1 either",
-       [](Entry& e) { e.missing[1] = true; },
-       {"1"},
-       std::string(kLine2) + kLine5},
-  };
-  for (Case& c : cases) {
-    SetUp();
-    missing[0] = missing[1] = missing[2] = false;
-    c.spoil(*this);
-    RunResult result = Run(c.counts);
-    EXPECT_EQ(result.output, PrintedBox(kCaption, c.lines + kClosing)) << c.what;
+    for (int line : c.lines) lines += texts::kReportLines[line];
+    EXPECT_EQ(result.output, PrintedBox(kCallCaption, lines + texts::kClosing));
     ExpectInputsUnchanged();
   }
 }
 
+const auto kNoChange = [](Entry&) {};
+
+INSTANTIATE_TEST_SUITE_P(
+    EachFailedCheckAddsItsLineAlone, EntryCall,
+    ::testing::Values(
+        EntryCase{"Back0Missing", [](Entry& e) { e.missing[0] = true; }, {"1"}, {0}},
+        EntryCase{"BackAdsElemWithAWrongSignature", [](Entry& e) { e.elem.signature = 0xCDAB; }, {"1"}, {1}},
+        EntryCase{"BackAdsCompWithoutATime", [](Entry& e) { e.comp.acqTime = 0.0; }, {"1"}, {2}},
+        EntryCase{"BackAdsCompWithATimeOfMinus0", [](Entry& e) { e.comp.acqTime = -0.0; }, {"1"}, {2}},
+        EntryCase{"Back0WithATimeOfNaN", [](Entry& e) { e.back0.acqTime = std::nan(""); }, {"1"}, {0}},
+        // A negative or infinite time would give a negative background, or
+        // infinities and NaN in the result.
+        EntryCase{"Back0WithANegativeTime", [](Entry& e) { e.back0.acqTime = -5.0; }, {"1"}, {0}},
+        EntryCase{"BackAdsElemWithAnInfiniteTime",
+                  [](Entry& e) { e.elem.acqTime = std::numeric_limits<double>::infinity(); },
+                  {"1"},
+                  {1}},
+        EntryCase{"BackAdsCompWithAMinusInfiniteTime",
+                  [](Entry& e) { e.comp.acqTime = -std::numeric_limits<double>::infinity(); },
+                  {"1"},
+                  {2}},
+        EntryCase{"Back0Refused", [](Entry& e) { e.back0.flags = HF_REFUSE; }, {"1"}, {0}},
+        EntryCase{"BackAdsElemUncalibrated", [](Entry& e) { e.elem.calA1 = 0.0f; }, {"1"}, {1}},
+        EntryCase{"BackAdsCompInTheRecordsForm", [](Entry& e) { e.comp.flags = HF_RECORDS; }, {"1"}, {2}},
+        EntryCase{"NegativeSampleCount", kNoChange, {"-1"}, {3}},
+        // Digits beyond 32 bits do not wrap into a valid count.
+        EntryCase{"SampleCountBeyond32Bits", kNoChange, {"4294967298"}, {3}},
+        EntryCase{"SampleCountBeyondTheSignedRange", kNoChange, {"2147483648"}, {3}},
+        EntryCase{"BackgroundCountBeyond32Bits", kNoChange, {"1", "99999999999"}, {4}},
+        EntryCase{"FifthArgument0OverAGoodParam1", kNoChange, {"1", "0"}, {4}},
+        EntryCase{"Param1Half", [](Entry& e) { e.elem.param1 = 0.5f; }, {"1"}, {4}},
+        EntryCase{"Param1MinusOneAndAHalf", [](Entry& e) { e.elem.param1 = -1.5f; }, {"1"}, {4}},
+        EntryCase{"Param1NaN", [](Entry& e) { e.elem.param1 = std::nanf(""); }, {"1"}, {4}},
+        EntryCase{"BackAdsElemMissingNoParam1Either", [](Entry& e) { e.missing[1] = true; }, {"1"}, {1, 4}}),
+    [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    AcceptedCallsShowNoBox, EntryCall,
+    ::testing::Values(EntryCase{"Param1TwoPointNineReadsAs2", [](Entry& e) { e.elem.param1 = 2.9f; }, {"1"}, {}},
+                      EntryCase{"AGoodFifthArgumentOverAParam1Of0",
+                                [](Entry& e) { e.elem.param1 = 0.0f; },
+                                {"1", "3"},
+                                {}},
+                      EntryCase{"SampleCount0", kNoChange, {"0"}, {}},
+                      EntryCase{"SampleCount3abc", kNoChange, {"3abc"}, {}},
+                      EntryCase{"SampleCountEmpty", kNoChange, {""}, {}},
+                      EntryCase{"SampleCountMinus0", kNoChange, {"-0"}, {}},
+                      EntryCase{"SampleCountOfThe32BitMaximum", kNoChange, {"2147483647"}, {}}),
+    [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
+
 TEST_F(Entry, EverythingWrongGivesAllFiveLinesInOrderIn308Bytes) {
-  std::string report = std::string(kLine1) + kLine2 + kLine3 + kLine4 + kLine5 + kClosing;
+  std::string report = Report({0, 1, 2, 3, 4});
   EXPECT_EQ(report.size(), 308u);
   missing[0] = missing[1] = true;
   comp.signature = 0;
   RunResult result = Run({"-5"});
-  EXPECT_EQ(result.output, PrintedBox(kCaption, report));
+  EXPECT_EQ(result.output, PrintedBox(kCallCaption, report));
   ExpectInputsUnchanged();
-}
-
-TEST_F(Entry, AcceptedCallsShowNoBox) {
-  struct Case {
-    const char* what;
-    std::function<void(Entry&)> adjust;
-    std::vector<std::string> counts;
-  } cases[] = {
-      {"param1 2.9 reads as 2", [](Entry& e) { e.elem.param1 = 2.9f; }, {"1"}},
-      {"a good fifth argument over a param1 of 0", [](Entry& e) { e.elem.param1 = 0.0f; }, {"1", "3"}},
-      {"sample count 0", [](Entry&) {}, {"0"}},
-      {"sample count 3abc", [](Entry&) {}, {"3abc"}},
-      {"sample count empty", [](Entry&) {}, {""}},
-      {"sample count -0", [](Entry&) {}, {"-0"}},
-      {"negative and infinite times",
-       [](Entry& e) {
-         e.back0.acqTime = -5.0;
-         e.comp.acqTime = std::numeric_limits<double>::infinity();
-       },
-       {"1"}},
-  };
-  for (Case& c : cases) {
-    SetUp();
-    c.adjust(*this);
-    RunResult result = Run(c.counts);
-    EXPECT_EQ(result.output, "") << c.what;
-    EXPECT_EQ(ReadWholeFile(dir / "s0.spe"), inputs[0]) << c.what;
-    EXPECT_EQ(ReadWholeFile(dir / "s1.spe"), inputs[1]) << c.what;
-  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -208,9 +209,10 @@ TEST_F(HostileInput, ARecordsFormFileInEachPositionIsRefused) {
 
 // NaN and infinities in every calibration field and in the acquisition
 // time, in each position. The loader refuses a calA1 that is NaN or below
-// 1e-20, and the checks a time of NaN; every other value loads, and the
-// run writes its result: values without a defined energy give channels of
-// what the arithmetic yields, never a crash or an endless re-binning.
+// 1e-20, and the checks a time that is not a finite number above 0; every
+// other value loads, and the run writes its result: values without a
+// defined energy give channels of what the arithmetic yields, never a crash
+// or an endless re-binning.
 TEST_F(HostileInput, NanAndInfinityInEveryCalibrationFieldAndTime) {
   struct Field {
     const char* name;
@@ -249,7 +251,7 @@ TEST_F(HostileInput, NanAndInfinityInEveryCalibrationFieldAndTime) {
           const std::string what = std::string(field.name) + " = " + std::to_string(value) + " in position " +
                                    std::to_string(i) + ", corrTerms " + std::to_string(corrTerms);
           const bool refused = (std::string(field.name) == "calA1" && !(value > 0)) ||
-                               (std::string(field.name) == "acqTime" && std::isnan(value));
+                               std::string(field.name) == "acqTime";
           if (refused)
             ExpectRefused(Run(), {i}, what);
           else
@@ -401,8 +403,8 @@ TEST_F(HostileInput, AResultPathThroughAFileIsRefused) {
 }
 
 // A result folder that cannot be written, in-process through the file
-// calls: the rename to the backup name or the creation fails. The user is
-// told, and the previous result stays under one of its names.
+// calls: the rename to the backup name or the creation fails, or the disk
+// fills. The user is told, and the previous result is at its own name.
 class UnwritableResult : public HookedTest {
  protected:
   std::string back0 = dir / "BACK0.SPE", elem = dir / "BACKADS.SPE", comp = dir / "RESULT.SPE",
@@ -421,23 +423,34 @@ class UnwritableResult : public HookedTest {
 
 TEST_F(UnwritableResult, EveryRefusedStepOfTheSaveIsShownAndLosesNothing) {
   using platform_hooks::FileCall;
+  const std::string kept = "Результат не сохранён, файл '" + comp + "' не изменён.";
+  const std::string restored = "Результат не сохранён, прежнее содержимое файла восстановлено.";
   struct Case {
     const char* what;
     platform_hooks::Fault fault;
-    bool resultKept;  // under its own name; else under the backup name
+    std::string start;  // the box begins so
+    std::string end;    // and ends so
   } cases[] = {
       {"the rename to the backup name is refused",
        {FileCall::MoveFile, 1, platform_hooks::FaultKind::Error, ERROR_ACCESS_DENIED},
-       true},
+       "Не могу сохранить файл резервной копии '" + backup + "'",
+       kept},
       {"the file cannot be created after the rename",
        {FileCall::CreateFile, 4, platform_hooks::FaultKind::Error, ERROR_ACCESS_DENIED},
-       false},
+       "Не могу сохранить файл '" + comp + "'",
+       restored},
       {"the disk is full for the header",
        {FileCall::WriteFile, 1, platform_hooks::FaultKind::Error, ERROR_DISK_FULL},
-       false},
+       "Не могу сохранить файл '" + comp + "'",
+       restored},
       {"the channels are written only in part",
        {FileCall::WriteFile, 2, platform_hooks::FaultKind::ShortTransfer, 0},
-       false},
+       "Не могу сохранить файл '" + comp + "'",
+       restored},
+      {"the data cannot be flushed to the disk",
+       {FileCall::FlushFileBuffers, 1, platform_hooks::FaultKind::Error, ERROR_DISK_FULL},
+       "Не могу сохранить файл '" + comp + "'",
+       restored},
   };
   for (const Case& c : cases) {
     for (const std::string& p : {comp, backup}) std::remove(p.c_str());
@@ -448,12 +461,10 @@ TEST_F(UnwritableResult, EveryRefusedStepOfTheSaveIsShownAndLosesNothing) {
     auto boxes = platform_hooks::TakeBoxes();
     ASSERT_EQ(boxes.size(), 1u) << c.what;
     EXPECT_EQ(boxes[0].caption, "Файловая ошибка") << c.what;
-    EXPECT_EQ(boxes[0].text.rfind("Не могу сохранить файл '" + comp + "'", 0), 0u) << boxes[0].text;
-    if (c.resultKept) {
-      EXPECT_EQ(ReadWholeFile(comp), old) << c.what;
-    } else {
-      EXPECT_EQ(ReadWholeFile(backup), old) << c.what;
-    }
+    EXPECT_EQ(boxes[0].text.rfind(c.start, 0), 0u) << boxes[0].text;
+    EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - std::min(boxes[0].text.size(), c.end.size())), c.end)
+        << boxes[0].text;
+    EXPECT_EQ(ReadWholeFile(comp), old) << c.what;
   }
 }
 

@@ -1,5 +1,7 @@
 // Writing a spectrum back to its file, the previous file kept as ".BAK".
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -22,6 +24,23 @@ int OpenDescriptors() {
   for (auto it = fs::directory_iterator("/proc/self/fd"); it != fs::directory_iterator(); ++it) ++count;
   return count;
 }
+
+// Limits the size of the files this process writes, as a full disk does,
+// while it lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  rlimit saved_;
+};
 
 class Save : public HookedTest {
  protected:
@@ -125,88 +144,120 @@ TEST_F(Save, FileThatIsNotThereYetIsCreatedAndTheBackupNameLeftAlone) {
 
 // Each step of a save failing in turn. BG1.SPE holds the previous content
 // and BG1.BAK an older, read-only backup. Whatever fails, the cursor is set
-// back, no handle stays open, no box is shown and the previous content is
-// still on disk: under BG1.BAK, or at its own name when it could not be
-// moved there.
-TEST_F(Save, EveryFailingStepKeepsThePreviousContentAndClosesTheFile) {
-  const int kMissing = -1, kPrevious = -2, kNew = 3072 + 3 * 5;
-  struct Row {
-    const char* what;
-    bool armed;
-    FileCall call;
-    unsigned nth;
-    FaultKind kind;
-    DWORD error;
-    bool saved;
-    int target;  // BG1.SPE: that many bytes of the new file, kMissing or kPrevious
-    int backup;  // BG1.BAK: kPrevious or kMissing
-  } rows[] = {
-      {"no fault", false, FileCall::Any, 0, FaultKind::Error, 0, true, kNew, kPrevious},
-      // A query the system cannot answer counts as an existing file.
-      {"query of BG1.SPE", true, FileCall::GetFileAttributes, 1, FaultKind::Error, ERROR_ACCESS_DENIED, true,
-       kNew, kPrevious},
-      // Unknown attributes count as read-only and system: cleared, deleted.
-      {"attributes of the old backup", true, FileCall::GetFileAttributes, 3, FaultKind::Error,
-       ERROR_ACCESS_DENIED, true, kNew, kPrevious},
-      // The old backup stays read-only; the move deletes it on its second try.
-      {"clearing its read-only bit", true, FileCall::SetFileAttributes, 1, FaultKind::Error,
-       ERROR_ACCESS_DENIED, true, kNew, kPrevious},
-      {"delete of the old backup", true, FileCall::DeleteFile, 1, FaultKind::Error, ERROR_SHARING_VIOLATION,
-       true, kNew, kPrevious},
-      // Not moved, so not created over: the file stays as it was.
-      {"move to BG1.BAK", true, FileCall::MoveFile, 1, FaultKind::Error, ERROR_SHARING_VIOLATION, false,
-       kPrevious, kMissing},
-      {"create", true, FileCall::CreateFile, 1, FaultKind::Error, ERROR_ACCESS_DENIED, false, kMissing,
-       kPrevious},
-      // A failed header write skips the channel block.
-      {"header write", true, FileCall::WriteFile, 1, FaultKind::Error, ERROR_DISK_FULL, false, 0, kPrevious},
-      {"short header write", true, FileCall::WriteFile, 1, FaultKind::ShortTransfer, 0, false, 1536,
-       kPrevious},
-      {"block write", true, FileCall::WriteFile, 2, FaultKind::Error, ERROR_DISK_FULL, false, 3072,
-       kPrevious},
-      {"short block write", true, FileCall::WriteFile, 2, FaultKind::ShortTransfer, 0, false, 3072 + 7,
-       kPrevious},
-      // Neither the flush nor the close changes the result.
-      {"flush", true, FileCall::FlushFileBuffers, 1, FaultKind::Error, ERROR_IO_DEVICE, true, kNew,
-       kPrevious},
-      {"close", true, FileCall::CloseHandle, 1, FaultKind::Error, ERROR_IO_DEVICE, true, kNew, kPrevious},
-  };
-  int k = 0;
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    std::string folder = dir / ("row" + std::to_string(k++));
-    fs::create_directory(folder);
-    std::string path = folder + "/BG1.SPE", backup = folder + "/BG1.BAK";
-    std::string previous = WritePlainSpectrum(path, NumberedCells(4));
-    WriteWholeFile(backup, "older");
-    MakeReadOnly(backup);
-    TSpectrum spectrum(path.c_str());
-    ASSERT_TRUE(spectrum.IsValid());
-    std::string fresh = Rebuild(spectrum);
-    ASSERT_EQ(static_cast<int>(fresh.size()), kNew);
+// back, no handle stays open, no box is shown, and the previous content is
+// back at its own name with no partial file left, unless the step that
+// failed leaves the file saved all the same.
+const int kMissing = -1, kPrevious = -2, kNew = 3072 + 3 * 5;
 
-    HCURSOR before = CurrentCursor();
-    int descriptors = OpenDescriptors();
-    if (row.armed) ArmFault({row.call, row.nth, row.kind, row.error});
-    bool saved = spectrum.Save();
-    EXPECT_EQ(platform_hooks::FaultFired(), row.armed);
-    platform_hooks::DisarmFault();
+struct SaveFault {
+  const char* name;
+  bool armed;
+  FileCall call;
+  unsigned nth;
+  FaultKind kind;
+  DWORD error;
+  SaveStep failedStep;
+  int backup;  // BG1.BAK afterwards: kPrevious or kMissing
+};
 
-    EXPECT_EQ(saved, row.saved);
-    EXPECT_EQ(CurrentCursor(), before);
-    EXPECT_EQ(OpenDescriptors(), descriptors);
-    EXPECT_TRUE(TakeBoxes().empty());
-    if (row.target == kMissing)
-      EXPECT_FALSE(PathExists(path));
-    else if (row.target == kPrevious)
-      EXPECT_EQ(ReadWholeFile(path), previous);
-    else
-      EXPECT_EQ(ReadWholeFile(path), fresh.substr(0, row.target));
-    if (row.backup == kMissing)
-      EXPECT_FALSE(PathExists(backup));
-    else
-      EXPECT_EQ(ReadWholeFile(backup), previous);
+void PrintTo(const SaveFault& fault, std::ostream* out) { *out << fault.name; }
+
+class SaveStepFails : public Save, public ::testing::WithParamInterface<SaveFault> {};
+
+TEST_P(SaveStepFails, ThePreviousContentStaysOrComesBackAndTheFileIsClosed) {
+  const SaveFault& row = GetParam();
+  std::string path = dir / "BG1.SPE", backup = dir / "BG1.BAK";
+  std::string previous = WritePlainSpectrum(path, NumberedCells(4));
+  WriteWholeFile(backup, "older");
+  MakeReadOnly(backup);
+  TSpectrum spectrum(path.c_str());
+  ASSERT_TRUE(spectrum.IsValid());
+  std::string fresh = Rebuild(spectrum);
+  ASSERT_EQ(static_cast<int>(fresh.size()), kNew);
+
+  HCURSOR before = CurrentCursor();
+  int descriptors = OpenDescriptors();
+  if (row.armed) ArmFault({row.call, row.nth, row.kind, row.error});
+  TSaveOutcome outcome;
+  bool saved = spectrum.Save(&outcome);
+  EXPECT_EQ(platform_hooks::FaultFired(), row.armed);
+  platform_hooks::DisarmFault();
+
+  EXPECT_EQ(outcome.failedStep, row.failedStep);
+  EXPECT_EQ(saved, row.failedStep == SaveStep::None);
+  EXPECT_EQ(CurrentCursor(), before);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_TRUE(TakeBoxes().empty());
+  EXPECT_EQ(ReadWholeFile(path), saved ? fresh : previous);
+  if (!saved) {
+    EXPECT_TRUE(outcome.restored);
+    EXPECT_EQ(outcome.error, row.kind == FaultKind::ShortTransfer ? ERROR_WRITE_FAULT : row.error);
   }
+  if (row.backup == kMissing)
+    EXPECT_FALSE(PathExists(backup));
+  else
+    EXPECT_EQ(ReadWholeFile(backup), previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachStep, SaveStepFails,
+    ::testing::Values(
+        SaveFault{"NoFault", false, FileCall::Any, 0, FaultKind::Error, 0, SaveStep::None, kPrevious},
+        // A query the system cannot answer counts as an existing file.
+        SaveFault{"QueryOfTheFile", true, FileCall::GetFileAttributes, 1, FaultKind::Error, ERROR_ACCESS_DENIED,
+                  SaveStep::None, kPrevious},
+        // Unknown attributes count as read-only and system: cleared, deleted.
+        SaveFault{"AttributesOfTheOldBackup", true, FileCall::GetFileAttributes, 3, FaultKind::Error,
+                  ERROR_ACCESS_DENIED, SaveStep::None, kPrevious},
+        // The old backup stays read-only; the move deletes it on its second try.
+        SaveFault{"ClearingItsReadOnlyBit", true, FileCall::SetFileAttributes, 1, FaultKind::Error,
+                  ERROR_ACCESS_DENIED, SaveStep::None, kPrevious},
+        SaveFault{"DeleteOfTheOldBackup", true, FileCall::DeleteFile, 1, FaultKind::Error,
+                  ERROR_SHARING_VIOLATION, SaveStep::None, kPrevious},
+        // Not moved, so not created over: the file stays as it was.
+        SaveFault{"MoveToTheBackupName", true, FileCall::MoveFile, 1, FaultKind::Error, ERROR_SHARING_VIOLATION,
+                  SaveStep::Backup, kMissing},
+        // From here on the save is undone: the older backup is gone, the
+        // previous content is back at its own name.
+        SaveFault{"Create", true, FileCall::CreateFile, 1, FaultKind::Error, ERROR_ACCESS_DENIED, SaveStep::Create,
+                  kMissing},
+        SaveFault{"HeaderWrite", true, FileCall::WriteFile, 1, FaultKind::Error, ERROR_DISK_FULL, SaveStep::Write,
+                  kMissing},
+        SaveFault{"ShortHeaderWrite", true, FileCall::WriteFile, 1, FaultKind::ShortTransfer, 0, SaveStep::Write,
+                  kMissing},
+        SaveFault{"BlockWrite", true, FileCall::WriteFile, 2, FaultKind::Error, ERROR_DISK_FULL, SaveStep::Write,
+                  kMissing},
+        SaveFault{"ShortBlockWrite", true, FileCall::WriteFile, 2, FaultKind::ShortTransfer, 0, SaveStep::Write,
+                  kMissing},
+        SaveFault{"Flush", true, FileCall::FlushFileBuffers, 1, FaultKind::Error, ERROR_DISK_FULL, SaveStep::Flush,
+                  kMissing},
+        SaveFault{"Close", true, FileCall::CloseHandle, 1, FaultKind::Error, ERROR_IO_DEVICE, SaveStep::Close,
+                  kMissing}),
+    [](const ::testing::TestParamInfo<SaveFault>& info) { return std::string(info.param.name); });
+
+// The file system itself refuses the data (the file size limit stands in
+// for a full disk) and the previous content cannot be moved back either:
+// the outcome says where it is, and nothing of it is lost.
+TEST_F(Save, AnUndoThatCannotMoveTheBackupBackSaysWhereThePreviousContentIs) {
+  std::string path = dir / "BG1.SPE", backup = dir / "BG1.BAK";
+  std::string previous = WritePlainSpectrum(path, NumberedCells(4));
+  TSpectrum spectrum(path.c_str());
+  ASSERT_TRUE(spectrum.IsValid());
+  Rebuild(spectrum);
+  TSaveOutcome outcome;
+  {
+    FileSizeLimit limit(1000);
+    ArmFault({FileCall::MoveFile, 2, FaultKind::Error, ERROR_SHARING_VIOLATION});  // the move back
+    EXPECT_FALSE(spectrum.Save(&outcome));
+    EXPECT_TRUE(platform_hooks::FaultFired());
+    platform_hooks::DisarmFault();
+  }
+  EXPECT_EQ(outcome.failedStep, SaveStep::Write);
+  EXPECT_NE(outcome.error, ERROR_SUCCESS);
+  EXPECT_FALSE(outcome.restored);
+  EXPECT_EQ(outcome.backupName, backup);
+  EXPECT_FALSE(PathExists(path)) << "no partial file is left";
+  EXPECT_EQ(ReadWholeFile(backup), previous);
 }
 
 }  // namespace

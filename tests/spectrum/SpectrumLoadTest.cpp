@@ -192,12 +192,23 @@ TEST_F(SpectrumLoad, TextsAreUpperCasedWithinTheirFieldsOnlyAfterAGoodLoad) {
   EXPECT_EQ(s->header.text1[0], 'q');
 }
 
-TEST_F(SpectrumLoad, FileNameIsTrimmedButTheFileIsOpenedByThePathAsPassed) {
+// A spectrum is read from the name it is saved under: the blanks around a
+// path are no part of it. A file whose name really begins with blanks is
+// not the one read.
+TEST_F(SpectrumLoad, IsReadFromTheTrimmedNameItIsSavedUnder) {
   WriteWholeFile(dir / "a.spe", PlainFile(GoodHeader(), {1.0f}));
-  TSpectrum* s = LoadPath("  \t" + (dir / "a.spe"));
-  EXPECT_EQ(s->status, ST_NOT_OPENED);  // no file has that name
+  WriteWholeFile(dir / "  b.spe", PlainFile(GoodHeader(), {2.0f}));
+  WriteWholeFile(dir / "b.spe", PlainFile(GoodHeader(), {3.0f}));
+  TSpectrum* s = LoadPath("  \t" + (dir / "a.spe") + " \t");
+  EXPECT_EQ(s->status, ST_OK);
   EXPECT_STREQ(s->fileName, (dir / "a.spe").c_str());
+  s = LoadPath(dir / "  b.spe");  // blanks inside the path stay
+  EXPECT_EQ(s->GetValue(0), 2.0f);
+  s = LoadPath(" " + (dir / "b.spe"));
+  EXPECT_EQ(s->GetValue(0), 3.0f);
+  EXPECT_STREQ(s->fileName, (dir / "b.spe").c_str());
   s = LoadPath(" \t ");
+  EXPECT_EQ(s->status, ST_NOT_OPENED);
   EXPECT_EQ(s->fileName, nullptr);
   s = LoadPath("");
   EXPECT_EQ(s->status, ST_NOT_OPENED);

@@ -1,0 +1,42 @@
+#include "procedure/RunMessages.h"
+
+#include "platform/Platform.h"
+#include "spectrum/FileAccess.h"
+#include "spectrum/MessageText.h"
+
+namespace {
+
+// Room for two full paths and the system's answer around the words.
+const size_t kMessageSize = 700;
+
+}  // namespace
+
+void ShowSaveFailure(const TSaveOutcome& outcome, const char* path) {
+  char systemText[80];
+  SystemText(outcome.error, systemText);
+  char message[kMessageSize];
+  if (outcome.failedStep == SaveStep::Backup) {
+    FormatMessageText(message, sizeof message,
+                      "Не могу сохранить файл резервной копии '%s'\n\n Ответ системы:\n%s"
+                      "Результат не сохранён, файл '%s' не изменён.",
+                      {{outcome.backupName.c_str(), true}, {systemText, false}, {path, true}});
+  } else if (outcome.restored) {
+    FormatMessageText(message, sizeof message,
+                      "Не могу сохранить файл '%s'\n\n Ответ системы:\n%s"
+                      "Результат не сохранён, прежнее содержимое файла восстановлено.",
+                      {{path, true}, {systemText, false}});
+  } else {
+    FormatMessageText(message, sizeof message,
+                      "Не могу сохранить файл '%s'\n\n Ответ системы:\n%s"
+                      "Результат не сохранён. Прежнее содержимое файла находится в '%s'.",
+                      {{path, true}, {systemText, false}, {outcome.backupName.c_str(), true}});
+  }
+  MessageBoxA(GetActiveWindow(), message, "Файловая ошибка", MB_ICONWARNING | MB_OK);
+}
+
+void ShowOutOfMemory(const char* path) {
+  char message[kMessageSize];
+  FormatMessageText(message, sizeof message, "Недостаточно памяти для расчёта фона.\n\nФайл '%s' не изменён.",
+                    {{path, true}});
+  MessageBoxA(GetActiveWindow(), message, "Расчёт фона", MB_ICONERROR | MB_OK);
+}
