@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "procedure/Counts.h"
+#include "spectrum/Backup.h"
+#include "spectrum/FileIdentity.h"
 
 namespace {
 
@@ -14,7 +17,30 @@ const char* const kReportLines[RL_COUNT] = {
     "Спектр рассчитывемого фона угля не найден или имеет не верный формат.\n",
     "Неверно задано число адсорберов в измеренном образце.\n",
     "Неверно задано число адсорберов в спектре фона.\n",
+    "Рассчитываемый спектр фона угля совпадает со спектром общего фона.\n",
+    "Рассчитываемый спектр фона угля совпадает со спектром фона угля.\n",
+    "Резервная копия рассчитываемого спектра совпадает со спектром общего фона.\n",
+    "Резервная копия рассчитываемого спектра совпадает со спектром фона угля.\n",
+    "Резервная копия рассчитываемого спектра совпадает с ним самим.\n",
 };
+
+// Sets the lines of the files that must not be one.
+void CheckFiles(const TSpectrum& back0, const TSpectrum& backAdsElem, const TSpectrum& backAdsComp,
+                TCallCheck& check) {
+  if (!backAdsComp.fileName) return;
+  const std::string backupName = MakeBackupName(backAdsComp.fileName, ".BAK");
+  const TFileIdentity result = FileIdentityOf(backAdsComp.fileName);
+  const TFileIdentity backup = FileIdentityOf(backupName.c_str());
+  const TFileIdentity inputs[2] = {FileIdentityOf(back0.fileName), FileIdentityOf(backAdsElem.fileName)};
+  for (int i = 0; i < 2; ++i) {
+    if (SameFile(result, inputs[i])) check.failed |= 1u << (RL_RESULT_IS_BACK0 + i);
+    if (SameFile(backup, inputs[i])) check.failed |= 1u << (RL_BACKUP_IS_BACK0 + i);
+  }
+  // Named alike in any case of the letters, the two are one file where
+  // names are compared so.
+  if (lstrcmpiA(backupName.c_str(), backAdsComp.fileName) == 0 || SameFile(result, backup))
+    check.failed |= 1u << RL_RESULT_IS_BACKUP;
+}
 
 }  // namespace
 
@@ -45,6 +71,7 @@ TCallCheck CheckCall(const TSpectrum& back0, const TSpectrum& backAdsElem, const
       bgdArgument ? ReadCount(bgdArgument) : std::optional<int32_t>(TruncateCount(backAdsElem.header.param1));
   check.nAdsBgd = background.value_or(0);
   if (!background || *background < 1) check.failed |= 1u << RL_BACKGROUND_COUNT;
+  CheckFiles(back0, backAdsElem, backAdsComp, check);
   return check;
 }
 

@@ -14,6 +14,13 @@ enum ReportLine : int {
   RL_BACK_ADS_COMP,     // BackAdsComp likewise
   RL_SAMPLE_COUNT,      // nAdsSample not a count of at least 0
   RL_BACKGROUND_COUNT,  // nAdsBgd not a count of at least 1
+  // Files that must not be one: the result is rewritten and the file at its
+  // backup name deleted, so neither may be an input.
+  RL_RESULT_IS_BACK0,
+  RL_RESULT_IS_BACK_ADS_ELEM,
+  RL_BACKUP_IS_BACK0,
+  RL_BACKUP_IS_BACK_ADS_ELEM,
+  RL_RESULT_IS_BACKUP,  // the result named like its backup, or a link to it
   RL_COUNT
 };
 
@@ -37,7 +44,9 @@ struct TCallCheck {
 bool UsableSpectrum(const TSpectrum& spectrum);
 
 // Runs every check on the three loaded spectra and the count arguments
-// (`bgdArgument` null when the call has none) and reads the counts.
+// (`bgdArgument` null when the call has none) and reads the counts. Which
+// files are one is decided by their identity on the file system, after
+// links, whatever the spelling of their names.
 TCallCheck CheckCall(const TSpectrum& back0, const TSpectrum& backAdsElem, const TSpectrum& backAdsComp,
                      const char* sampleArgument, const char* bgdArgument);
 

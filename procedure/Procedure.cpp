@@ -2,10 +2,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "platform/Platform.h"
 #include "procedure/Combination.h"
 #include "procedure/CallCheck.h"
+#include "procedure/ResultLock.h"
+#include "procedure/RunMessages.h"
+#include "spectrum/FileAccess.h"
+#include "spectrum/MessageText.h"
 #include "spectrum/Spectrum.h"
 
 namespace {
@@ -30,7 +36,51 @@ const char kUsage[] =
     "  Процедура не выполнена.";
 static_assert(sizeof kUsage - 1 == 549, "the usage text takes 549 bytes in Windows-1251");
 
+// How long a run waits for another run on the same result to finish: a
+// whole run takes a fraction of a second.
+const DWORD kLockWaitMilliseconds = 3000;
+
 void ShowError(const char* text) { MessageBoxA(GetActiveWindow(), text, kCaption, MB_ICONERROR | MB_OK); }
+
+void ShowBusy(const char* path) {
+  char message[700];
+  FormatMessageText(message, sizeof message,
+                    "Спектр '%s' сейчас рассчитывает другой запуск процедуры.\n\nПроцедура не выполнена.",
+                    {{path, true}});
+  ShowError(message);
+}
+
+void ShowLockFailed(const char* path, DWORD error) {
+  char systemText[80];
+  SystemText(error, systemText);
+  char message[700];
+  FormatMessageText(message, sizeof message,
+                    "Не могу занять спектр '%s' для расчёта\n\n Ответ системы:\n%s\nПроцедура не выполнена.",
+                    {{path, true}, {systemText, false}});
+  ShowError(message);
+}
+
+// The run from the loads on, with the result's lock held.
+void Run(int argc, char** argv) {
+  TResultLock lock;
+  switch (lock.Take(argv[3], kLockWaitMilliseconds)) {
+    case TResultLock::TAKEN: break;
+    case TResultLock::BUSY: ShowBusy(argv[3]); return;
+    case TResultLock::FAILED: ShowLockFailed(argv[3], lock.error()); return;
+  }
+  std::unique_ptr<TSpectrum> back0(new TSpectrum(argv[1]));
+  std::unique_ptr<TSpectrum> backAdsElem(new TSpectrum(argv[2]));
+  std::unique_ptr<TSpectrum> backAdsComp(new TSpectrum(argv[3]));
+  const TCallCheck check = CheckCall(*back0, *backAdsElem, *backAdsComp, argv[4], argc == 6 ? argv[5] : nullptr);
+  if (check.Failed()) {
+    lock.Release();
+    char report[700] = {};
+    FormatReport(check, report, sizeof report);
+    ShowError(report);
+    return;
+  }
+  CombineBackground(back0.get(), backAdsElem.get(), backAdsComp.get(), check.nAdsSample, check.nAdsBgd);
+}
 
 }  // namespace
 
@@ -39,19 +89,12 @@ int RunProcedure(int argc, char** argv) {
     ShowError(kUsage);
     return 0;
   }
-  TSpectrum* back0 = new TSpectrum(argv[1]);
-  TSpectrum* backAdsElem = new TSpectrum(argv[2]);
-  TSpectrum* backAdsComp = new TSpectrum(argv[3]);
-  const TCallCheck check = CheckCall(*back0, *backAdsElem, *backAdsComp, argv[4], argc == 6 ? argv[5] : nullptr);
-  if (check.Failed()) {
-    char report[700];
-    FormatReport(check, report, sizeof report);
-    ShowError(report);
-  } else {
-    CombineBackground(back0, backAdsElem, backAdsComp, check.nAdsSample, check.nAdsBgd);
+  // Memory that runs out anywhere ends the run with a box; what was saved
+  // by then is whole, what was not is undone.
+  try {
+    Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    ShowOutOfMemory(argv[3]);
   }
-  delete back0;
-  delete backAdsElem;
-  delete backAdsComp;
   return 0;
 }

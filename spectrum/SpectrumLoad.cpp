@@ -43,6 +43,12 @@ TSpectrum::TSpectrum(const char* path) {
   WaitCursor wait;
 
   HANDLE file = OpenFileChecked(fileName, FM_READ, nullptr);
+  // Only a file on a disk is read: a pipe or a device may never end, or
+  // never answer.
+  if (file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK) {
+    CloseFile(file);
+    file = INVALID_HANDLE_VALUE;
+  }
   if (file == INVALID_HANDLE_VALUE) {
     status = ST_NOT_OPENED;
     return;

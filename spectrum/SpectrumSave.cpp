@@ -1,4 +1,6 @@
 // Writing a spectrum back to its file.
+#include <new>
+
 #include "platform/Platform.h"
 #include "spectrum/Backup.h"
 #include "spectrum/FileAccess.h"
@@ -47,8 +49,13 @@ bool TSpectrum::Save(TSaveOutcome* outcome) {
   // made meanwhile, is never cut to length 0.
   HANDLE file = INVALID_HANDLE_VALUE;
   if (out.Saved()) {
-    file = CreateNewFileChecked(fileName, nullptr);
-    if (file == INVALID_HANDLE_VALUE) fail(SaveStep::Create, GetLastError());
+    // Memory that runs out here must not skip the undo below.
+    try {
+      file = CreateNewFileChecked(fileName, nullptr);
+      if (file == INVALID_HANDLE_VALUE) fail(SaveStep::Create, GetLastError());
+    } catch (const std::bad_alloc&) {
+      fail(SaveStep::Create, ERROR_NOT_ENOUGH_MEMORY);
+    }
   }
   if (out.Saved() && !WriteBytes(file, &header, HEADER_SIZE)) fail(SaveStep::Write, GetLastError());
 
