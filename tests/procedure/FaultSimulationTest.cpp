@@ -1,14 +1,19 @@
 // The whole run with each platform file call failing in turn, in the manner
 // of SQLite's fault simulation: for N = 1, 2, 3, ... the N-th call fails
 // (with an error, or moving only half its bytes), until a run goes through
-// with no fault fired. Whatever fails, the run ends with 0, the inputs are
-// untouched, the previous result is on disk under its own name or its
-// backup name, no file is left open, and a result that was not written is
-// never passed off as success: a box was shown.
+// with no fault fired; likewise each allocation of channel storage, and
+// each allocation made with new. Whatever fails, the run ends with 0, the
+// inputs are untouched, no file is left open, and the result is either
+// written whole or not at all: the previous content is back at its own name
+// with no partial file (or, where even that failed, a box says where it
+// is), and a result that was not written never passes for success.
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "procedure/Procedure.h"
+#include "support/AllocationFaults.h"
 #include "support/HookedTest.h"
 #include "support/SpectrumFile.h"
 
@@ -26,6 +31,20 @@ int OpenDescriptors() {
   return count;
 }
 
+// The ways a run is made to fail: arm the N-th fault, tell whether it fired,
+// take it back.
+struct Injection {
+  const char* name;
+  std::function<void(unsigned n)> arm;
+  std::function<bool()> fired;
+  std::function<void()> disarm;
+};
+
+Injection FileCallFault(const char* name, FaultKind kind, DWORD error) {
+  return {name, [=](unsigned n) { ArmFault({FileCall::Any, n, kind, error}); }, platform_hooks::FaultFired,
+          platform_hooks::DisarmFault};
+}
+
 class FaultSimulation : public HookedTest {
  protected:
   std::string back0 = dir / "BACK0.SPE", elem = dir / "BACKADS.SPE", comp = dir / "RESULT.SPE",
@@ -40,9 +59,11 @@ class FaultSimulation : public HookedTest {
     h0.calA1 = 0.5f;  // both backgrounds need re-binning
     h1.calA0 = -0.25f;
     h1.param1 = 2.0f;
-    back0Bytes = PlainFile(h0, std::vector<float>(64, 5.0f));
-    elemBytes = PlainFile(h1, std::vector<float>(40, 7.0f));
-    compBytes = PlainFile(h2, std::vector<float>(32, 1.0f));
+    // More than 100 channels each, so that the storage grows while the
+    // channels are appended.
+    back0Bytes = PlainFile(h0, std::vector<float>(640, 5.0f));
+    elemBytes = PlainFile(h1, std::vector<float>(400, 7.0f));
+    compBytes = PlainFile(h2, std::vector<float>(320, 1.0f));
   }
 
   void Prepare() {
@@ -77,35 +98,41 @@ class FaultSimulation : public HookedTest {
     return result;
   }
 
-  // For N = 1, 2, 3, ... the N-th file call fails in the manner of `kind`
-  // with `error`, until a run goes through with no fault fired. Returns how
-  // many runs there were.
-  unsigned Simulate(FaultKind kind, DWORD error, const std::string& result) {
-    unsigned n = 1;
-    for (;; ++n) {
-      SCOPED_TRACE(testing::Message() << (kind == FaultKind::Error ? "error " : "short transfer ")
-                                      << (kind == FaultKind::Error ? error : 0) << " at call " << n);
+  // For N = 1, 2, 3, ... the N-th fault of `injection` is armed, until a
+  // run goes through with none fired. Returns how many runs there were.
+  unsigned Simulate(const Injection& injection, const std::string& result) {
+    for (unsigned n = 1;; ++n) {
+      SCOPED_TRACE(testing::Message() << injection.name << " at " << n);
       Prepare();
       const int descriptors = OpenDescriptors();
-      ArmFault({FileCall::Any, n, kind, error});
+      injection.arm(n);
       EXPECT_EQ(Run(), 0);
-      const bool fired = platform_hooks::FaultFired();
-      platform_hooks::DisarmFault();
+      const bool fired = injection.fired();
+      injection.disarm();
       auto boxes = platform_hooks::TakeBoxes();
       EXPECT_EQ(OpenDescriptors(), descriptors);
       EXPECT_EQ(ReadWholeFile(back0), back0Bytes);
       EXPECT_EQ(ReadWholeFile(elem), elemBytes);
       const std::string now = PathExists(comp) ? ReadWholeFile(comp) : "(no file)";
-      EXPECT_TRUE(now == compBytes || (PathExists(backup) && ReadWholeFile(backup) == compBytes))
-          << "the previous result is lost";
-      if (now != result) {
+      if (now == result) {
+        EXPECT_EQ(ReadWholeFile(backup), compBytes) << "saved, but the previous result is not its backup";
+      } else {
         EXPECT_FALSE(boxes.empty()) << "a result not written passed for success";
+        if (now != compBytes) {
+          // Only a save whose undo failed too may leave the previous result
+          // under the backup name alone; the box says so.
+          EXPECT_EQ(now, "(no file)") << "a partial or foreign file is left at the result's name";
+          EXPECT_TRUE(PathExists(backup) && ReadWholeFile(backup) == compBytes) << "the previous result is lost";
+          const std::string where = "находится в '" + backup + "'";
+          EXPECT_TRUE(!boxes.empty() && boxes.back().text.find(where) != std::string::npos)
+              << "the box does not say where the previous result is";
+        }
       }
       if (!fired) {
         EXPECT_EQ(now, result);
         return n;
       }
-      if (n >= 200) {
+      if (n >= 300) {
         ADD_FAILURE() << "the run does not end";
         return n;
       }
@@ -116,10 +143,10 @@ class FaultSimulation : public HookedTest {
 TEST_F(FaultSimulation, NoFailingCallLosesTheResultOrPassesForSuccess) {
   const std::string result = CleanRun();
   ASSERT_FALSE(HasFailure());
-  for (FaultKind kind : {FaultKind::Error, FaultKind::ShortTransfer}) {
-    const unsigned n = Simulate(kind, ERROR_ACCESS_DENIED, result);
-    EXPECT_GT(n, kind == FaultKind::Error ? 10u : 3u);  // every call of the run was reached
-  }
+  // Every call of the run was reached: the loads, the backup, the writes,
+  // the flush and the close.
+  EXPECT_GT(Simulate(FileCallFault("error", FaultKind::Error, ERROR_ACCESS_DENIED), result), 20u);
+  EXPECT_GT(Simulate(FileCallFault("short transfer", FaultKind::ShortTransfer, 0), result), 3u);
 }
 
 // A failing call may give any reason: one that says the file is not there
@@ -135,10 +162,23 @@ TEST_F(FaultSimulation, AnyReasonForAFailingCallLosesNothing) {
       olderBackup = older;
       readOnlyResult = readOnly;
       const std::string result = CleanRun();
-      for (DWORD error : errors) EXPECT_GT(Simulate(FaultKind::Error, error, result), 10u);
-      EXPECT_GT(Simulate(FaultKind::ShortTransfer, 0, result), 3u);
+      for (DWORD error : errors) EXPECT_GT(Simulate(FileCallFault("error", FaultKind::Error, error), result), 20u);
+      EXPECT_GT(Simulate(FileCallFault("short transfer", FaultKind::ShortTransfer, 0), result), 3u);
     }
   }
+}
+
+// Memory that runs out at any growth of a spectrum's channels (the
+// re-binnings and the combination) or at any allocation with new stops the
+// run with a box; nothing is saved, or the save is undone.
+TEST_F(FaultSimulation, MemoryRunningOutAnywhereSavesNothingAndSaysSo) {
+  const std::string result = CleanRun();
+  ASSERT_FALSE(HasFailure());
+  const Injection storage{"channel storage", FailStorageAllocation, StorageAllocationFailed,
+                          DisarmStorageAllocation};
+  EXPECT_GT(Simulate(storage, result), 6u);
+  const Injection created{"new", FailNewAllocation, NewAllocationFailed, DisarmNewAllocation};
+  EXPECT_GT(Simulate(created, result), 6u);
 }
 
 }  // namespace

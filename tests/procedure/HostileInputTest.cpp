@@ -21,29 +21,15 @@
 #include "support/RunProgram.h"
 #include "support/SpectrumFile.h"
 #include "support/TempDir.h"
+#include "support/Texts.h"
 
 namespace {
 
-const char kCaption[] = "Ошибка вызова";
-const char* const kLines[] = {
-    "Спектр общего фона не найден или имеет не верный формат.\n",
-    "Спектр фона угля не найден или имеет не верный формат.\n",
-    "Спектр рассчитывемого фона угля не найден или имеет не верный формат.\n",
-    "Неверно задано число адсорберов в измеренном образце.\n",
-    "Неверно задано число адсорберов в спектре фона.\n",
-};
-const char kClosing[] = "\nПроцедура не выполнена.";
+const char* const kCaption = texts::kCallCaption;
+using texts::Report;
 
 const float kNan = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
-
-// The report of these lines: 0 to 2 for Back0, BackAdsElem and BackAdsComp,
-// 3 and 4 for the two counts.
-std::string Report(std::initializer_list<int> lines) {
-  std::string text;
-  for (int i : lines) text += kLines[i];
-  return text + kClosing;
-}
 
 // A spectrum of `n` channels, 10 s on 1 keV per channel, two adsorbers.
 TSpectrumHeader Header() {
@@ -355,20 +341,26 @@ TEST_F(HostileInput, LongPathsAndNamesWithSpacesAndCyrillicLetters) {
   ExpectRefused(Run(), {0}, "a name of 300 characters");
 }
 
+// The same file may be both backgrounds; the result must not be either:
+// it would be rewritten.
 TEST_F(HostileInput, TheSameFileGivenTwice) {
   struct Case {
     const char* what;
     int from, to;  // paths[to] = paths[from]
+    int line;      // of the refusal, or -1: written
   } cases[] = {
-      {"BackAdsComp also as Back0", 2, 0},
-      {"BackAdsComp also as BackAdsElem", 2, 1},
-      {"Back0 also as BackAdsElem", 0, 1},
+      {"BackAdsComp also as Back0", 2, 0, 5},
+      {"BackAdsComp also as BackAdsElem", 2, 1, 6},
+      {"Back0 also as BackAdsElem", 0, 1, -1},
   };
   for (const Case& c : cases) {
     SetUp();
     paths[c.to] = paths[c.from];
     files[c.to] = files[c.from];
-    ExpectWritten(Run(), c.what);
+    if (c.line < 0)
+      ExpectWritten(Run(), c.what);
+    else
+      ExpectRefused(Run(), {c.line}, c.what);
   }
 }
 

@@ -1,9 +1,10 @@
 // Replaces calloc and realloc, with which a spectrum allocates and grows its
-// channel storage, for the test program. Unarmed they are the underlying
-// allocator's own.
+// channel storage, and operator new, for the test program. Unarmed they are
+// the underlying allocator's own.
 #include "support/AllocationFaults.h"
 
 #include <cstdlib>
+#include <new>
 
 // The allocator that the rest of the program uses: the C library's, or
 // under AddressSanitizer its own, which every free() of the program goes
@@ -21,31 +22,49 @@ extern "C" void* __libc_realloc(void* block, size_t size);
 
 namespace {
 
-bool armed = false;
-bool failed = false;
+// One armed failure: the countdown to it, and whether it has come.
+struct Countdown {
+  unsigned left = 0;
+  bool failed = false;
 
-bool TakeFailure() {
-  if (!armed) return false;
-  armed = false;
-  failed = true;
-  return true;
-}
+  void Arm(unsigned nth) {
+    left = nth;
+    failed = false;
+  }
+  bool Take() {
+    if (left == 0 || --left != 0) return false;
+    failed = true;
+    return true;
+  }
+};
+
+Countdown storage, created;
 
 }  // namespace
 
-void FailNextStorageAllocation() {
-  armed = true;
-  failed = false;
-}
+void FailStorageAllocation(unsigned nth) { storage.Arm(nth); }
+void DisarmStorageAllocation() { storage.left = 0; }
+bool StorageAllocationFailed() { return storage.failed; }
 
-void DisarmStorageAllocation() { armed = false; }
-
-bool StorageAllocationFailed() { return failed; }
+void FailNewAllocation(unsigned nth) { created.Arm(nth); }
+void DisarmNewAllocation() { created.left = 0; }
+bool NewAllocationFailed() { return created.failed; }
 
 extern "C" void* calloc(size_t count, size_t size) noexcept {
-  return TakeFailure() ? nullptr : UNDERLYING(calloc)(count, size);
+  return storage.Take() ? nullptr : UNDERLYING(calloc)(count, size);
 }
 
 extern "C" void* realloc(void* block, size_t size) noexcept {
-  return TakeFailure() ? nullptr : UNDERLYING(realloc)(block, size);
+  return storage.Take() ? nullptr : UNDERLYING(realloc)(block, size);
 }
+
+void* operator new(size_t size) {
+  if (created.Take()) throw std::bad_alloc();
+  if (void* block = malloc(size ? size : 1)) return block;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t size) { return operator new(size); }
+void operator delete(void* block) noexcept { free(block); }
+void operator delete[](void* block) noexcept { free(block); }
+void operator delete(void* block, size_t) noexcept { free(block); }
+void operator delete[](void* block, size_t) noexcept { free(block); }

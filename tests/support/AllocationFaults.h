@@ -1,9 +1,16 @@
-// Makes the next allocation of channel storage (calloc or realloc) fail, as
-// it would when memory runs out.
+// Makes allocations fail, as they would when memory runs out: the channel
+// storage (calloc and realloc) or anything made with operator new.
 #pragma once
 
-void FailNextStorageAllocation();
+// The `nth` allocation of channel storage from now fails (1: the next).
+void FailStorageAllocation(unsigned nth);
+inline void FailNextStorageAllocation() { FailStorageAllocation(1); }
 // Takes back a failure that was not used.
 void DisarmStorageAllocation();
 // Whether the armed failure has been used.
 bool StorageAllocationFailed();
+
+// The `nth` allocation with operator new from now throws std::bad_alloc.
+void FailNewAllocation(unsigned nth);
+void DisarmNewAllocation();
+bool NewAllocationFailed();

@@ -1,6 +1,7 @@
 #include "support/TempDir.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,4 +44,32 @@ bool PathExists(const std::string& path) {
 void MakeReadOnly(const std::string& path) {
   fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
+}
+
+std::vector<std::string> ListFolder(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(path)) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+std::map<std::string, std::string> SnapshotFolder(const std::string& root) {
+  std::map<std::string, std::string> entries;
+  for (const std::string& name : ListFolder(root)) {
+    const std::string path = root + "/" + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISLNK(st.st_mode)) {
+      char target[4096];
+      ssize_t n = readlink(path.c_str(), target, sizeof target);
+      entries[path] = "link to " + std::string(target, n > 0 ? static_cast<size_t>(n) : 0);
+    } else if (S_ISDIR(st.st_mode)) {
+      entries[path] = "folder";
+      for (const auto& entry : SnapshotFolder(path)) entries.insert(entry);
+    } else if (S_ISREG(st.st_mode)) {
+      entries[path] = ReadWholeFile(path) + ((st.st_mode & S_IWUSR) ? "" : " (read-only)");
+    } else {
+      entries[path] = "special";
+    }
+  }
+  return entries;
 }

@@ -31,14 +31,20 @@ const char kUsage[] =
 static_assert(sizeof kUsage - 1 == 549, "the usage text takes 549 bytes in Windows-1251");
 
 // The lines of the call's report, in their order: 0 to 2 for Back0,
-// BackAdsElem and BackAdsComp, 3 and 4 for the two counts, then the lines
-// of the files that must not be one and the same.
+// BackAdsElem and BackAdsComp, 3 and 4 for the two counts, then the files
+// that must not be one: 5 the result is Back0, 6 it is BackAdsElem, 7 its
+// backup is Back0, 8 its backup is BackAdsElem, 9 it is its own backup.
 const char* const kReportLines[] = {
     "Спектр общего фона не найден или имеет не верный формат.\n",
     "Спектр фона угля не найден или имеет не верный формат.\n",
     "Спектр рассчитывемого фона угля не найден или имеет не верный формат.\n",
     "Неверно задано число адсорберов в измеренном образце.\n",
     "Неверно задано число адсорберов в спектре фона.\n",
+    "Рассчитываемый спектр фона угля совпадает со спектром общего фона.\n",
+    "Рассчитываемый спектр фона угля совпадает со спектром фона угля.\n",
+    "Резервная копия рассчитываемого спектра совпадает со спектром общего фона.\n",
+    "Резервная копия рассчитываемого спектра совпадает со спектром фона угля.\n",
+    "Резервная копия рассчитываемого спектра совпадает с ним самим.\n",
 };
 const char kClosing[] = "\nПроцедура не выполнена.";
 

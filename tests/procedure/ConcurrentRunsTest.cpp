@@ -1,0 +1,182 @@
+// Two runs on one result at once. A run holds its result's lock from before
+// it reads the result until it has saved it: a second run waits for it, or
+// is refused with a box when the first does not finish in time, and a lock
+// whose holder died is free at once. In no order of events is a result
+// lost: afterwards the later run's result is at the result's name and the
+// earlier one's under the backup name.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "procedure/Procedure.h"
+#include "support/HookedTest.h"
+#include "support/RunProgram.h"
+#include "support/SpectrumFile.h"
+#include "support/Texts.h"
+
+extern char** environ;
+
+namespace {
+
+using platform_hooks::FileCall;
+
+class ConcurrentRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TSpectrumHeader h0 = GoodHeader(), h1 = GoodHeader(), h2 = GoodHeader();
+    h1.param1 = 2.0f;
+    h2.calA1 = 0.75f;  // both inputs are re-binned
+    WriteWholeFile(back0, PlainFile(h0, std::vector<float>(500, 3.0f)));
+    WriteWholeFile(elem, PlainFile(h1, std::vector<float>(500, 9.0f)));
+    original = PlainFile(h2, std::vector<float>(400, 1.0f));
+    // What each run writes when it runs alone on the original result.
+    for (int sample : {1, 2}) {
+      WriteWholeFile(comp, original);
+      EXPECT_EQ(RunProgram(FONSUB_EXE, Args(sample)).output, "");
+      alone[sample] = ReadWholeFile(comp);
+    }
+    ASSERT_NE(alone[1], alone[2]);
+    Reset();
+  }
+
+  void Reset() {
+    WriteWholeFile(comp, original);
+    std::remove(backup.c_str());
+  }
+
+  std::vector<std::string> Args(int sample) { return {back0, elem, comp, std::to_string(sample)}; }
+
+  // Starts the program with `sample` adsorbers; its boxes go to `errors`.
+  pid_t Start(int sample) {
+    std::vector<std::string> args = Args(sample);
+    std::vector<char*> argv = {const_cast<char*>(FONSUB_EXE)};
+    for (std::string& arg : args) argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, FONSUB_EXE, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+
+  static int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // A run inside a child process of the test, paused at its first MoveFileA
+  // (the backup step of its save, its lock held and its result read) until
+  // Resume. Returns the child.
+  pid_t StartPaused(int sample) {
+    if (pipe(paused) != 0 || pipe(resume) != 0) ADD_FAILURE() << "no pipe";
+    pid_t pid = fork();
+    if (pid == 0) {
+      platform_hooks::ResetHooks();
+      platform_hooks::RecordBoxes(true);
+      bool once = false;
+      platform_hooks::SetCallObserver([&](FileCall call, const char*) {
+        if (call != FileCall::MoveFile || once) return;
+        once = true;
+        char c = 'p';
+        if (write(paused[1], &c, 1) != 1 || read(resume[0], &c, 1) != 1) _exit(3);
+      });
+      std::vector<std::string> args = Args(sample);
+      args.insert(args.begin(), "fonsub");
+      std::vector<char*> argv;
+      for (std::string& arg : args) argv.push_back(&arg[0]);
+      argv.push_back(nullptr);
+      RunProcedure(static_cast<int>(args.size()), argv.data());
+      _exit(platform_hooks::TakeBoxes().empty() ? 0 : 4);
+    }
+    char c;
+    EXPECT_EQ(read(paused[0], &c, 1), 1) << "the run did not reach its save";
+    return pid;
+  }
+  void Resume() {
+    char c = 'r';
+    EXPECT_EQ(write(resume[1], &c, 1), 1);
+  }
+
+  TempDir dir;
+  std::string back0 = dir / "BACK0.SPE", elem = dir / "BACKADS.SPE", comp = dir / "RESULT.SPE",
+              backup = dir / "RESULT.BAK", errors = dir / "errors.txt";
+  std::string original, alone[3];
+  int paused[2], resume[2];
+};
+
+// A holds the lock, paused in its save; B, started then, waits for A and
+// then works on A's result.
+TEST_F(ConcurrentRuns, ASecondRunWaitsForTheFirstAndWorksOnItsResult) {
+  pid_t a = StartPaused(1);
+  pid_t b = Start(2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(ReadWholeFile(comp), original) << "B did not wait";
+  EXPECT_FALSE(PathExists(backup)) << "B did not wait";
+  Resume();
+  EXPECT_EQ(Wait(a), 0);
+  EXPECT_EQ(Wait(b), 0);
+  EXPECT_EQ(ReadWholeFile(errors), "");
+  EXPECT_EQ(ReadWholeFile(backup), alone[1]) << "A's result is not B's backup";
+  EXPECT_NE(ReadWholeFile(comp), original);
+}
+
+// A run that does not finish in time keeps the other out: refused with a
+// box, the files untouched by it.
+TEST_F(ConcurrentRuns, ASecondRunIsRefusedWhenTheFirstDoesNotFinish) {
+  pid_t a = StartPaused(1);
+  RunResult b = RunProgram(FONSUB_EXE, Args(2));
+  EXPECT_EQ(b.exitCode, 0);
+  EXPECT_EQ(b.output, PrintedBox(texts::kCallCaption, "Спектр '" + comp +
+                                                          "' сейчас рассчитывает другой запуск процедуры.\n\n"
+                                                          "Процедура не выполнена."));
+  EXPECT_EQ(ReadWholeFile(comp), original);
+  Resume();
+  EXPECT_EQ(Wait(a), 0);
+  EXPECT_EQ(ReadWholeFile(comp), alone[1]);
+  EXPECT_EQ(ReadWholeFile(backup), original);
+}
+
+// A run killed while it holds the lock leaves nothing that keeps the next
+// one out, and lost nothing: it was stopped before its backup step.
+TEST_F(ConcurrentRuns, ALockWhoseHolderDiedIsFree) {
+  pid_t a = StartPaused(1);
+  kill(a, SIGKILL);
+  Wait(a);
+  const auto started = std::chrono::steady_clock::now();
+  RunResult b = RunProgram(FONSUB_EXE, Args(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  EXPECT_EQ(b.output, "");
+  EXPECT_EQ(ReadWholeFile(comp), alone[2]);
+  EXPECT_EQ(ReadWholeFile(backup), original);
+}
+
+// Pairs of runs started together, free-running: whichever goes first, both
+// results are kept, the later at the result's name, the earlier as its
+// backup.
+TEST_F(ConcurrentRuns, PairsOfFreeRunsKeepBothResults) {
+  for (int pair = 0; pair < 40; ++pair) {
+    SCOPED_TRACE(pair);
+    Reset();
+    pid_t a = Start(1), b = Start(2);
+    EXPECT_EQ(Wait(a), 0);
+    EXPECT_EQ(Wait(b), 0);
+    const std::string now = ReadWholeFile(comp), kept = ReadWholeFile(backup);
+    EXPECT_TRUE((now == alone[1] && kept == alone[2]) || (now == alone[2] && kept == alone[1]))
+        << "a result was lost or damaged";
+    ASSERT_FALSE(HasFailure());
+  }
+  EXPECT_EQ(ReadWholeFile(errors), "");
+}
+
+}  // namespace
