@@ -25,7 +25,7 @@ using platform_hooks::SyscallFault;
 using platform_hooks::SyscallFaultKind;
 
 // The stand-in calls that a case can make fail.
-enum class Operation { Open, OpenInMissingFolder, Create, Read, Write, Flush, Delete, Move, SetAttributes };
+enum class Operation { Open, OpenInMissingFolder, Create, CreateNew, Read, Write, Flush, Delete, Move, SetAttributes };
 
 struct Outcome {
   bool ok;
@@ -68,6 +68,9 @@ class SyscallFaults : public HookedTest {
         break;
       case Operation::Create:
         ok = CloseOpened(Open(dir / "new.spe", GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS));
+        break;
+      case Operation::CreateNew:
+        ok = CloseOpened(Open(dir / "new.spe", GENERIC_READ | GENERIC_WRITE, CREATE_NEW));
         break;
       case Operation::Read: ok = ReadFile(file, buffer, sizeof buffer, &n, nullptr); break;
       case Operation::Write: ok = WriteFile(file, "data", 4, &n, nullptr); break;
@@ -153,6 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrnoCase{"EIO_Fsync", EIO, "fsync", Operation::Flush, ERROR_IO_DEVICE, kIoDevice},
         ErrnoCase{"EEXIST_Rename", EEXIST, "renameat2", Operation::Move, ERROR_ALREADY_EXISTS,
                   "Невозможно создать файл, так как он уже существует.\r\n"},
+        ErrnoCase{"EEXIST_CreateNew", EEXIST, "open", Operation::CreateNew, ERROR_FILE_EXISTS,
+                  "Файл существует.\r\n"},
         ErrnoCase{"ENAMETOOLONG_Open", ENAMETOOLONG, "open", Operation::Open, ERROR_FILENAME_EXCED_RANGE,
                   "Имя файла или его расширение имеет слишком большую длину.\r\n"},
         ErrnoCase{"EMFILE_Open", EMFILE, "open", Operation::Open, ERROR_TOO_MANY_OPEN_FILES,
