@@ -26,7 +26,9 @@ const SystemText kSystemTexts[] = {
     {ERROR_ACCESS_DENIED, "Отказано в доступе.\r\n"},
     {ERROR_INVALID_HANDLE, "Неверный дескриптор.\r\n"},
     {ERROR_NOT_ENOUGH_MEMORY, "Недостаточно памяти для обработки команды.\r\n"},
+    {ERROR_OUTOFMEMORY, "Недостаточно памяти для завершения операции.\r\n"},
     {ERROR_WRITE_PROTECT, "Носитель защищен от записи.\r\n"},
+    {ERROR_CRC, "Ошибка в данных (CRC).\r\n"},
     {ERROR_WRITE_FAULT, "Системе не удается произвести запись на указанное устройство.\r\n"},
     {ERROR_READ_FAULT, "Системе не удается произвести чтение с указанного устройства.\r\n"},
     {ERROR_GEN_FAILURE, "Присоединенное к системе устройство не работает.\r\n"},
@@ -38,14 +40,17 @@ const SystemText kSystemTexts[] = {
     {ERROR_DISK_FULL, "Недостаточно места на диске.\r\n"},
     {ERROR_INVALID_NAME, "Синтаксическая ошибка в имени файла, имени папки или метке тома.\r\n"},
     {ERROR_DIR_NOT_EMPTY, "Папка не пуста.\r\n"},
+    {ERROR_BUSY, "Требуемый ресурс занят.\r\n"},
     {ERROR_ALREADY_EXISTS, "Невозможно создать файл, так как он уже существует.\r\n"},
     {ERROR_FILENAME_EXCED_RANGE, "Имя файла или его расширение имеет слишком большую длину.\r\n"},
+    {ERROR_OPERATION_ABORTED,
+     "Операция ввода/вывода была прервана из-за завершения потока команд или по запросу приложения.\r\n"},
     {ERROR_IO_DEVICE, "Запрос не был выполнен из-за ошибки ввода/вывода на устройстве.\r\n"},
 };
 
 bool FolderExists(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return sys::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -105,6 +110,8 @@ DWORD ErrorFromErrno(int err, const char* path) {
     case ETXTBSY:
     case EBUSY: return ERROR_SHARING_VIOLATION;
     case EIO: return ERROR_IO_DEVICE;
+    // A call still interrupted after every retry.
+    case EINTR: return ERROR_OPERATION_ABORTED;
     default: return ERROR_GEN_FAILURE;
   }
 }

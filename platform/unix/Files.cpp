@@ -6,44 +6,45 @@
 // MoveFileA does not replace an existing file; the attributes travel with a
 // renamed file. Read-only is the owner's write bit; hidden, system, archive
 // and temporary live in an extended attribute of the file.
+//
+// Names are Windows-1251 and meet the file system as UTF-8. The calls on
+// names (attributes, delete, move) act on the name itself, never on the file
+// a symbolic link points to; CreateFileA follows links, as Windows does.
+// Every file is opened without blocking, so that a FIFO or a device named as
+// a file cannot hold the program: a regular file then blocks as usual, and a
+// read or write on anything else waits for it at most kSpecialFileWaitMs.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
-#include <set>
 #include <string>
 
 #include "platform/unix/Internal.h"
 
 using platform_hooks::FileCall;
+using platform_unix::BeginCall;
+using platform_unix::CallStart;
 
 namespace {
 
 const char kAttributeName[] = "user.win32.attributes";
 const DWORD kStoredAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY;
+const int kSpecialFileWaitMs = 200;
 
 struct OpenFile {
   int fd;
   bool canRead;
   bool canWrite;
+  bool regular;               // a regular file, not a FIFO, socket or device
   std::string deleteOnClose;  // the path to remove when closed, or empty
 };
 
-std::set<OpenFile*>& OpenFiles() {
-  static std::set<OpenFile*> files;
-  return files;
-}
-
 OpenFile* Lookup(HANDLE handle) {
-  auto* file = static_cast<OpenFile*>(handle);
-  if (!OpenFiles().count(file)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  return file;
+  if (!platform_unix::IsHandle(handle, platform_unix::HandleKind::File)) return nullptr;
+  return static_cast<OpenFile*>(handle);
 }
 
 bool Fail(DWORD error) {
@@ -53,25 +54,33 @@ bool Fail(DWORD error) {
 
 bool FailErrno(const char* path = nullptr) { return Fail(platform_unix::ErrorFromErrno(errno, path)); }
 
-bool IsReadOnly(const struct stat& st) { return S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR); }
-
-DWORD StoredAttributes(const char* name) {
-  uint32_t bits = 0;
-  if (getxattr(name, kAttributeName, &bits, sizeof bits) != sizeof bits) return 0;
-  return bits & kStoredAttributes;
+HANDLE FailOpen(int fd, DWORD error) {
+  if (fd >= 0) sys::close(fd);
+  SetLastError(error);
+  return INVALID_HANDLE_VALUE;
 }
 
-DWORD Attributes(const char* name, const struct stat& st) {
-  DWORD attributes = StoredAttributes(name);
+bool IsReadOnly(const struct stat& st) { return S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR); }
+
+// The attributes kept in the extended attribute of the file at `path`, or
+// of the open file `fd` when it is not -1; of a link itself with `link`.
+DWORD StoredAttributes(const char* path, int fd, bool link = false) {
+  uint32_t bits = 0;
+  ssize_t n = fd >= 0  ? sys::fgetxattr(fd, kAttributeName, &bits, sizeof bits)
+              : link ? sys::lgetxattr(path, kAttributeName, &bits, sizeof bits)
+                     : sys::getxattr(path, kAttributeName, &bits, sizeof bits);
+  return n == sizeof bits ? bits & kStoredAttributes : 0;
+}
+
+DWORD Attributes(DWORD stored, const struct stat& st) {
+  DWORD attributes = stored;
   if (S_ISDIR(st.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
   if (IsReadOnly(st)) attributes |= FILE_ATTRIBUTE_READONLY;
   return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
-// Gives the file at `name` (open as `fd`, or -1) the attributes `attributes`.
-bool ApplyAttributes(const char* name, int fd, DWORD attributes) {
-  struct stat st;
-  if ((fd >= 0 ? fstat(fd, &st) : stat(name, &st)) != 0) return FailErrno(name);
+// Gives the file at `path` (open as `fd`, or -1) the attributes `attributes`.
+bool ApplyAttributes(const char* path, int fd, const struct stat& st, DWORD attributes) {
   mode_t mode = st.st_mode & 07777;
   if (S_ISREG(st.st_mode)) {
     if (attributes & FILE_ATTRIBUTE_READONLY)
@@ -79,135 +88,162 @@ bool ApplyAttributes(const char* name, int fd, DWORD attributes) {
     else
       mode |= S_IWUSR;
   }
-  if (mode != (st.st_mode & 07777) && (fd >= 0 ? fchmod(fd, mode) : chmod(name, mode)) != 0)
-    return FailErrno(name);
+  if (mode != (st.st_mode & 07777) && (fd >= 0 ? sys::fchmod(fd, mode) : sys::chmod(path, mode)) != 0)
+    return FailErrno(path);
   uint32_t bits = attributes & kStoredAttributes;
-  int rc = bits ? (fd >= 0 ? fsetxattr(fd, kAttributeName, &bits, sizeof bits, 0)
-                           : setxattr(name, kAttributeName, &bits, sizeof bits, 0))
-                : (fd >= 0 ? fremovexattr(fd, kAttributeName) : removexattr(name, kAttributeName));
-  if (rc != 0 && errno != ENODATA && errno != ENOTSUP) return FailErrno(name);
+  int rc = bits ? (fd >= 0 ? sys::fsetxattr(fd, kAttributeName, &bits, sizeof bits, 0)
+                           : sys::setxattr(path, kAttributeName, &bits, sizeof bits, 0))
+                : (fd >= 0 ? sys::fremovexattr(fd, kAttributeName) : sys::removexattr(path, kAttributeName));
+  if (rc != 0 && errno != ENODATA && errno != ENOTSUP) return FailErrno(path);
   return true;
 }
 
 // Whether an existing file may be replaced by CREATE_ALWAYS with these
 // attributes: not when it is read-only, nor when it is hidden or system and
 // the new attributes do not say so too.
-bool MayRecreate(const char* name, const struct stat& st, DWORD attributes) {
+bool MayRecreate(int fd, const struct stat& st, DWORD attributes) {
   if (IsReadOnly(st)) return false;
-  DWORD kept = StoredAttributes(name) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  DWORD kept = StoredAttributes(nullptr, fd) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   return (kept & ~attributes) == 0;
+}
+
+// Waits until `fd` is ready for `events`; false when it is not ready within
+// the wait for a special file (errno EAGAIN) or the wait failed.
+bool AwaitSpecialFile(int fd, short events) {
+  struct pollfd p = {fd, events, 0};
+  int rc = sys::poll(&p, 1, kSpecialFileWaitMs);
+  if (rc == 0) errno = EAGAIN;
+  return rc > 0;
+}
+
+// FILETIME: 100-nanosecond intervals since 1601-01-01.
+FILETIME FileTime(const struct timespec& t) {
+  const uint64_t kUnixEpoch = 116444736000000000ULL;
+  uint64_t ticks = kUnixEpoch + static_cast<uint64_t>(t.tv_sec) * 10000000ULL + static_cast<uint64_t>(t.tv_nsec) / 100;
+  return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
 }  // namespace
 
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRIBUTES /*security*/,
                    DWORD disposition, DWORD flagsAndAttributes, HANDLE /*templateFile*/) {
-  DWORD error;
-  bool shortTransfer;
-  if (platform_unix::TakeFault(FileCall::CreateFile, &error, &shortTransfer)) {
-    SetLastError(error);
-    return INVALID_HANDLE_VALUE;
-  }
-  if (!name || !*name) {
-    Fail(ERROR_PATH_NOT_FOUND);
-    return INVALID_HANDLE_VALUE;
-  }
+  CallStart start = BeginCall(FileCall::CreateFile, name);
+  if (start.fault) return FailOpen(-1, start.error);
+  if (!name || !*name) return FailOpen(-1, ERROR_PATH_NOT_FOUND);
+  std::string path;
+  if (!platform_unix::FileSystemName(name, &path)) return INVALID_HANDLE_VALUE;
+  const char* p = path.c_str();
   bool wantRead = access & GENERIC_READ, wantWrite = access & GENERIC_WRITE;
   DWORD attributes = flagsAndAttributes & 0xFFFF;
-  struct stat st;
-  bool exists = stat(name, &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) {
-    Fail(ERROR_ACCESS_DENIED);
-    return INVALID_HANDLE_VALUE;
-  }
+  const int base = O_CLOEXEC | O_NONBLOCK;
 
   int fd = -1;
-  bool create = false;
+  bool created = false, existed = false;
   switch (disposition) {
     case OPEN_EXISTING:
-      if (!exists) {
-        FailErrno(name);
-        return INVALID_HANDLE_VALUE;
-      }
-      if (wantWrite && IsReadOnly(st)) {
-        Fail(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-      }
-      fd = open(name, (wantWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+      fd = sys::open(p, (wantWrite ? O_RDWR : O_RDONLY) | base);
       break;
     case CREATE_NEW:
-    case CREATE_ALWAYS:
-      if (exists && disposition == CREATE_NEW) {
-        Fail(ERROR_FILE_EXISTS);
-        return INVALID_HANDLE_VALUE;
-      }
-      if (exists && !MayRecreate(name, st, attributes)) {
-        Fail(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-      }
-      fd = open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-      create = true;
+      fd = sys::open(p, O_RDWR | O_CREAT | O_EXCL | base, 0666);
+      if (fd < 0 && errno == EEXIST) return FailOpen(-1, ERROR_FILE_EXISTS);
+      created = true;
       break;
-    default: Fail(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+    case CREATE_ALWAYS:
+      // A new file, made atomically; failing that, the existing one, which
+      // is emptied below once the rules allow it.
+      fd = sys::open(p, O_RDWR | O_CREAT | O_EXCL | base, 0666);
+      created = fd >= 0;
+      if (fd < 0 && errno == EEXIST) {
+        existed = true;
+        fd = sys::open(p, O_RDWR | O_CREAT | base, 0666);
+      }
+      break;
+    default: return FailOpen(-1, ERROR_INVALID_PARAMETER);
   }
-  if (fd < 0) {
-    FailErrno(name);
-    return INVALID_HANDLE_VALUE;
+  if (fd < 0) return FailOpen(-1, errno == EISDIR ? ERROR_ACCESS_DENIED : platform_unix::ErrorFromErrno(errno, p));
+
+  // From here on a file this call made is removed again if the call fails.
+  auto fail = [&](DWORD error) {
+    if (created) sys::unlink(p);
+    return FailOpen(fd, error);
+  };
+  struct stat st;
+  if (sys::fstat(fd, &st) != 0) return fail(platform_unix::ErrorFromErrno(errno));
+  if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
+  if (disposition == OPEN_EXISTING && wantWrite && IsReadOnly(st)) return fail(ERROR_ACCESS_DENIED);
+  bool regular = S_ISREG(st.st_mode);
+  if (existed) {
+    if (!MayRecreate(fd, st, attributes)) return fail(ERROR_ACCESS_DENIED);
+    if (regular && sys::ftruncate(fd, 0) != 0) return fail(platform_unix::ErrorFromErrno(errno));
   }
-  if (create && !ApplyAttributes(name, fd, attributes | FILE_ATTRIBUTE_ARCHIVE)) {
-    DWORD code = GetLastError();
-    close(fd);
-    SetLastError(code);
-    return INVALID_HANDLE_VALUE;
+  if (regular) {
+    int flags = sys::fcntl(fd, F_GETFL);
+    if (flags < 0 || sys::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+      return fail(platform_unix::ErrorFromErrno(errno));
   }
-  auto* file = new OpenFile{fd, wantRead, wantWrite, ""};
-  if (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) file->deleteOnClose = name;
-  OpenFiles().insert(file);
-  SetLastError(create && exists ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  if ((created || existed) && regular && !ApplyAttributes(p, fd, st, attributes | FILE_ATTRIBUTE_ARCHIVE))
+    return fail(GetLastError());
+
+  auto* file = new OpenFile{fd, wantRead, wantWrite, regular, ""};
+  if (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) file->deleteOnClose = path;
+  platform_unix::AddHandle(file, platform_unix::HandleKind::File);
+  SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return file;
 }
 
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED /*overlapped*/) {
+  platform_unix::ObserveCall(FileCall::ReadFile, nullptr);
   if (read) *read = 0;
   OpenFile* file = Lookup(handle);
   if (!file) return FALSE;
-  DWORD error;
-  bool shortTransfer;
-  if (platform_unix::TakeFault(FileCall::ReadFile, &error, &shortTransfer)) {
-    if (!shortTransfer) return Fail(error);
+  CallStart start = platform_unix::TakeFault(FileCall::ReadFile);
+  if (start.fault) {
+    if (!start.shortTransfer) return Fail(start.error);
     toRead /= 2;
   }
   if (!file->canRead) return Fail(ERROR_ACCESS_DENIED);
   DWORD done = 0;
   while (done < toRead) {
-    ssize_t n = ::read(file->fd, static_cast<char*>(buffer) + done, toRead - done);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = sys::read(file->fd, static_cast<char*>(buffer) + done, toRead - done);
+    if (n < 0 && errno == EAGAIN && !file->regular) {
+      // Nothing to read yet from a pipe or a device: wait a little, then
+      // give what there is, as at the end of a file.
+      if (AwaitSpecialFile(file->fd, POLLIN)) continue;
+      if (errno == EAGAIN) break;
+    }
     if (n < 0) {
       if (read) *read = done;
       return FailErrno();
     }
     if (n == 0) break;
     done += static_cast<DWORD>(n);
+    if (!file->regular) break;  // a pipe or a device gives what it has
   }
   if (read) *read = done;
   return TRUE;
 }
 
 BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED /*overlapped*/) {
+  platform_unix::ObserveCall(FileCall::WriteFile, nullptr);
   if (written) *written = 0;
   OpenFile* file = Lookup(handle);
   if (!file) return FALSE;
-  DWORD error;
-  bool shortTransfer;
-  if (platform_unix::TakeFault(FileCall::WriteFile, &error, &shortTransfer)) {
-    if (!shortTransfer) return Fail(error);
+  CallStart start = platform_unix::TakeFault(FileCall::WriteFile);
+  if (start.fault) {
+    if (!start.shortTransfer) return Fail(start.error);
     toWrite /= 2;
   }
   if (!file->canWrite) return Fail(ERROR_ACCESS_DENIED);
   DWORD done = 0;
   while (done < toWrite) {
-    ssize_t n = ::write(file->fd, static_cast<const char*>(buffer) + done, toWrite - done);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = sys::write(file->fd, static_cast<const char*>(buffer) + done, toWrite - done);
+    if (n < 0 && errno == EAGAIN && !file->regular) {
+      if (AwaitSpecialFile(file->fd, POLLOUT)) continue;
+      if (errno == EAGAIN) {
+        if (written) *written = done;
+        return Fail(ERROR_WRITE_FAULT);  // a pipe or device that takes nothing
+      }
+    }
     if (n <= 0) {
       if (written) *written = done;
       return FailErrno();
@@ -219,43 +255,41 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, LP
 }
 
 BOOL FlushFileBuffers(HANDLE handle) {
+  platform_unix::ObserveCall(FileCall::FlushFileBuffers, nullptr);
   OpenFile* file = Lookup(handle);
   if (!file) return FALSE;
-  DWORD error;
-  bool shortTransfer;
-  if (platform_unix::TakeFault(FileCall::FlushFileBuffers, &error, &shortTransfer)) return Fail(error);
+  CallStart start = platform_unix::TakeFault(FileCall::FlushFileBuffers);
+  if (start.fault) return Fail(start.error);
   if (!file->canWrite) return Fail(ERROR_ACCESS_DENIED);
-  return fsync(file->fd) == 0 ? TRUE : FailErrno();
+  if (!file->regular) return TRUE;
+  return sys::fsync(file->fd) == 0 ? TRUE : FailErrno();
 }
 
-BOOL CloseHandle(HANDLE handle) {
-  OpenFile* file = Lookup(handle);
-  if (!file) return FALSE;
-  DWORD error;
-  bool shortTransfer;
-  bool fault = platform_unix::TakeFault(FileCall::CloseHandle, &error, &shortTransfer);
-  // A failed close still releases the handle, as close(2) does.
-  OpenFiles().erase(file);
-  int rc = close(file->fd);
+namespace platform_unix {
+
+bool CloseFileObject(HANDLE handle) {
+  auto* file = static_cast<OpenFile*>(handle);
+  int rc = sys::close(file->fd);
   int closeErrno = errno;
-  if (!file->deleteOnClose.empty()) unlink(file->deleteOnClose.c_str());
+  if (!file->deleteOnClose.empty()) sys::unlink(file->deleteOnClose.c_str());
   delete file;
-  if (fault) return Fail(error);
   errno = closeErrno;
-  return rc == 0 ? TRUE : FailErrno();
+  return rc == 0 ? true : FailErrno();
 }
+
+}  // namespace platform_unix
 
 DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
+  platform_unix::ObserveCall(FileCall::GetFileSize, nullptr);
   OpenFile* file = Lookup(handle);
   if (!file) return INVALID_FILE_SIZE;
-  DWORD error;
-  bool shortTransfer;
-  if (platform_unix::TakeFault(FileCall::GetFileSize, &error, &shortTransfer)) {
-    SetLastError(error);
+  CallStart start = platform_unix::TakeFault(FileCall::GetFileSize);
+  if (start.fault) {
+    SetLastError(start.error);
     return INVALID_FILE_SIZE;
   }
   struct stat st;
-  if (fstat(file->fd, &st) != 0) {
+  if (sys::fstat(file->fd, &st) != 0) {
     FailErrno();
     return INVALID_FILE_SIZE;
   }
@@ -265,52 +299,119 @@ DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
   return static_cast<DWORD>(size);
 }
 
-DWORD GetFileAttributesA(LPCSTR name) {
-  DWORD error;
-  bool shortTransfer;
-  if (platform_unix::TakeFault(FileCall::GetFileAttributes, &error, &shortTransfer)) {
-    SetLastError(error);
-    return INVALID_FILE_ATTRIBUTES;
+DWORD GetFileType(HANDLE handle) {
+  platform_unix::ObserveCall(FileCall::GetFileType, nullptr);
+  OpenFile* file = Lookup(handle);
+  if (!file) return FILE_TYPE_UNKNOWN;
+  CallStart start = platform_unix::TakeFault(FileCall::GetFileType);
+  if (start.fault) {
+    SetLastError(start.error);
+    return FILE_TYPE_UNKNOWN;
   }
   struct stat st;
-  if (!name || stat(name, &st) != 0) {
-    if (name)
-      FailErrno(name);
-    else
-      Fail(ERROR_PATH_NOT_FOUND);
+  if (sys::fstat(file->fd, &st) != 0) {
+    FailErrno();
+    return FILE_TYPE_UNKNOWN;
+  }
+  SetLastError(ERROR_SUCCESS);
+  if (S_ISREG(st.st_mode)) return FILE_TYPE_DISK;
+  if (S_ISCHR(st.st_mode)) return FILE_TYPE_CHAR;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FILE_TYPE_PIPE;
+  return FILE_TYPE_UNKNOWN;
+}
+
+BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION information) {
+  platform_unix::ObserveCall(FileCall::GetFileInformationByHandle, nullptr);
+  OpenFile* file = Lookup(handle);
+  if (!file) return FALSE;
+  CallStart start = platform_unix::TakeFault(FileCall::GetFileInformationByHandle);
+  if (start.fault) return Fail(start.error);
+  if (!information) return Fail(ERROR_INVALID_PARAMETER);
+  struct stat st;
+  if (sys::fstat(file->fd, &st) != 0) return FailErrno();
+  BY_HANDLE_FILE_INFORMATION info = {};
+  info.dwFileAttributes = Attributes(StoredAttributes(nullptr, file->fd), st);
+  // Linux keeps no creation time that every file system gives; the time of
+  // the last change of the file's status stands in for it.
+  info.ftCreationTime = FileTime(st.st_ctim);
+  info.ftLastAccessTime = FileTime(st.st_atim);
+  info.ftLastWriteTime = FileTime(st.st_mtim);
+  uint64_t device = static_cast<uint64_t>(st.st_dev), inode = static_cast<uint64_t>(st.st_ino),
+           size = static_cast<uint64_t>(st.st_size);
+  info.dwVolumeSerialNumber = static_cast<DWORD>(device ^ (device >> 32));
+  info.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+  info.nFileSizeLow = static_cast<DWORD>(size);
+  info.nNumberOfLinks = static_cast<DWORD>(st.st_nlink);
+  info.nFileIndexHigh = static_cast<DWORD>(inode >> 32);
+  info.nFileIndexLow = static_cast<DWORD>(inode);
+  *information = info;
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+DWORD GetFileAttributesA(LPCSTR name) {
+  CallStart start = BeginCall(FileCall::GetFileAttributes, name);
+  if (start.fault) {
+    SetLastError(start.error);
     return INVALID_FILE_ATTRIBUTES;
   }
-  return Attributes(name, st);
+  std::string path;
+  if (!name) {
+    Fail(ERROR_PATH_NOT_FOUND);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  if (!platform_unix::FileSystemName(name, &path)) return INVALID_FILE_ATTRIBUTES;
+  struct stat st;
+  if (sys::lstat(path.c_str(), &st) != 0) {
+    FailErrno(path.c_str());
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  if (!S_ISLNK(st.st_mode)) return Attributes(StoredAttributes(path.c_str(), -1), st);
+  // A symbolic link is never read-only itself; it is a folder when it
+  // points to one, as Windows tells a folder link from a file link.
+  DWORD attributes = StoredAttributes(path.c_str(), -1, true) | FILE_ATTRIBUTE_REPARSE_POINT;
+  struct stat target;
+  if (sys::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  return attributes;
 }
 
 BOOL SetFileAttributesA(LPCSTR name, DWORD attributes) {
-  DWORD error;
-  bool shortTransfer;
-  if (platform_unix::TakeFault(FileCall::SetFileAttributes, &error, &shortTransfer)) return Fail(error);
+  CallStart start = BeginCall(FileCall::SetFileAttributes, name);
+  if (start.fault) return Fail(start.error);
   if (!name) return Fail(ERROR_PATH_NOT_FOUND);
-  return ApplyAttributes(name, -1, attributes) ? TRUE : FALSE;
+  std::string path;
+  if (!platform_unix::FileSystemName(name, &path)) return FALSE;
+  struct stat st;
+  if (sys::lstat(path.c_str(), &st) != 0) return FailErrno(path.c_str());
+  // The attributes of a link are its own; what it points to keeps its own.
+  if (S_ISLNK(st.st_mode)) return TRUE;
+  return ApplyAttributes(path.c_str(), -1, st, attributes) ? TRUE : FALSE;
 }
 
 BOOL DeleteFileA(LPCSTR name) {
-  DWORD error;
-  bool shortTransfer;
-  if (platform_unix::TakeFault(FileCall::DeleteFile, &error, &shortTransfer)) return Fail(error);
+  CallStart start = BeginCall(FileCall::DeleteFile, name);
+  if (start.fault) return Fail(start.error);
+  if (!name) return Fail(ERROR_PATH_NOT_FOUND);
+  std::string path;
+  if (!platform_unix::FileSystemName(name, &path)) return FALSE;
   struct stat st;
-  if (!name || stat(name, &st) != 0) return name ? FailErrno(name) : Fail(ERROR_PATH_NOT_FOUND);
+  if (sys::lstat(path.c_str(), &st) != 0) return FailErrno(path.c_str());
   if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return Fail(ERROR_ACCESS_DENIED);
-  return unlink(name) == 0 ? TRUE : FailErrno(name);
+  return sys::unlink(path.c_str()) == 0 ? TRUE : FailErrno(path.c_str());
 }
 
 BOOL MoveFileA(LPCSTR existingName, LPCSTR newName) {
-  DWORD error;
-  bool shortTransfer;
-  if (platform_unix::TakeFault(FileCall::MoveFile, &error, &shortTransfer)) return Fail(error);
+  CallStart start = BeginCall(FileCall::MoveFile, existingName);
+  if (start.fault) return Fail(start.error);
   if (!existingName || !newName) return Fail(ERROR_INVALID_PARAMETER);
+  std::string from, to;
+  if (!platform_unix::FileSystemName(existingName, &from) || !platform_unix::FileSystemName(newName, &to))
+    return FALSE;
   struct stat st;
-  if (lstat(existingName, &st) != 0) return FailErrno(existingName);
-  if (lstat(newName, &st) == 0) return Fail(ERROR_ALREADY_EXISTS);
-  if (renameat2(AT_FDCWD, existingName, AT_FDCWD, newName, RENAME_NOREPLACE) == 0) return TRUE;
-  if (errno != EINVAL && errno != ENOSYS) return FailErrno(newName);
+  if (sys::lstat(from.c_str(), &st) != 0) return FailErrno(from.c_str());
+  if (sys::lstat(to.c_str(), &st) == 0) return Fail(ERROR_ALREADY_EXISTS);
+  if (sys::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return TRUE;
+  if (errno != EINVAL && errno != ENOSYS) return FailErrno(to.c_str());
   // A file system without the no-replace rename; the name was free above.
-  return rename(existingName, newName) == 0 ? TRUE : FailErrno(newName);
+  return sys::rename(from.c_str(), to.c_str()) == 0 ? TRUE : FailErrno(to.c_str());
 }

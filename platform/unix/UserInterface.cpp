@@ -78,6 +78,9 @@ HCURSOR CurrentCursor() { return State().cursor; }
 void ResetHooks() {
   State() = UiState{};
   DisarmFault();
+  DisarmSyscallFault();
+  RestoreSyscalls();
+  SetCallObserver(nullptr);
 }
 
 }  // namespace platform_hooks

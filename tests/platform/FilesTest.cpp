@@ -1,5 +1,6 @@
 // The stand-in file calls behave as the program expects of Windows, also
 // when the tests run as root.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
@@ -254,6 +255,57 @@ TEST_F(Files, ShortTransferMovesHalfTheBytesAndCountsOnlyReadsAndWrites) {
   EXPECT_EQ(std::string(buffer, 4), "2345");
   EXPECT_EQ(platform_hooks::CountedCalls(), 2u);
   EXPECT_TRUE(CloseHandle(file));
+}
+
+}  // namespace
+
+namespace {
+
+// Another program makes the file between the stand-in's look and its open:
+// the replaced open makes it just before the real one runs.
+const char* racePath;
+bool raceReadOnly;
+int OpenAfterAnotherProgramCreated(const char* path, int flags, mode_t mode) {
+  if ((flags & O_CREAT) && racePath && strcmp(path, racePath) == 0) {
+    racePath = nullptr;
+    WriteWholeFile(path, "made meanwhile");
+    if (raceReadOnly) MakeReadOnly(path);
+  }
+  return open(path, flags, mode);
+}
+
+class CreateRace : public HookedTest {};
+
+TEST_F(CreateRace, AFileMadeMeanwhileIsNeverCutToLengthZero) {
+  std::string path = dir / "new.spe";
+  struct Case {
+    const char* what;
+    DWORD disposition;
+    bool readOnly;  // the file made meanwhile is read-only
+    bool opens;
+    DWORD error;
+    const char* contents;
+  } cases[] = {
+      {"CREATE_NEW", CREATE_NEW, false, false, ERROR_FILE_EXISTS, "made meanwhile"},
+      {"CREATE_ALWAYS over a read-only file", CREATE_ALWAYS, true, false, ERROR_ACCESS_DENIED, "made meanwhile"},
+      {"CREATE_ALWAYS over a writable file", CREATE_ALWAYS, false, true, ERROR_ALREADY_EXISTS, ""},
+  };
+  for (const Case& c : cases) {
+    SetFileAttributesA(path.c_str(), 0);
+    std::remove(path.c_str());
+    racePath = path.c_str();
+    raceReadOnly = c.readOnly;
+    platform_hooks::SetSyscall("open", reinterpret_cast<platform_hooks::SyscallPointer>(OpenAfterAnotherProgramCreated));
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, c.disposition, 0, nullptr);
+    DWORD error = GetLastError();
+    platform_hooks::RestoreSyscalls();
+    EXPECT_EQ(file != INVALID_HANDLE_VALUE, c.opens) << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
+    if (file != INVALID_HANDLE_VALUE) {
+      EXPECT_TRUE(CloseHandle(file));
+    }
+    EXPECT_EQ(ReadWholeFile(path), c.contents) << c.what;
+  }
 }
 
 }  // namespace

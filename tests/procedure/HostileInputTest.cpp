@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Console.h"
 #include "procedure/Procedure.h"
 #include "support/HookedTest.h"
 #include "support/RunProgram.h"
@@ -99,7 +100,7 @@ class HostileInput : public ::testing::Test {
   // under the backup name.
   void ExpectWritten(const RunResult& result, const std::string& what = "") {
     EXPECT_EQ(result.output, "") << what;
-    EXPECT_TRUE(TSpectrum(paths[2].c_str()).IsValid()) << what;
+    EXPECT_TRUE(TSpectrum(ProgramName(paths[2]).c_str()).IsValid()) << what;
     EXPECT_EQ(Contents(backup), before[2]) << what;
   }
 
@@ -109,6 +110,12 @@ class HostileInput : public ::testing::Test {
     EXPECT_EQ(result.output, PrintedBox(kCaption, Report(lines))) << what;
     EXPECT_EQ(Contents(paths[2]), before[2]) << what;
     EXPECT_FALSE(PathExists(backup)) << what;
+  }
+
+  // A path on disk (UTF-8) as the program names it inside (Windows-1251).
+  static std::string ProgramName(const std::string& path) {
+    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    return ProgramArguments(1, argv)[0];
   }
 
   static std::string Contents(const std::string& path) {
@@ -320,11 +327,11 @@ TEST_F(HostileInput, LongPathsAndNamesWithSpacesAndCyrillicLetters) {
   } cases[] = {
       {"a path longer than 260 characters", deep, "RESULT.SPE", "RESULT.BAK"},
       {"spaces", dir.path(), "the result file.spe", "the result file.BAK"},
-      {"Cyrillic letters in UTF-8", dir.path(), u8"фон с углём.spe", u8"фон с углём.BAK"},
-      // Four bytes after the dot in Windows-1251, seven in UTF-8: only the
-      // first counts as an extension.
-      {"a Cyrillic extension in Windows-1251", dir.path(), "Фон.СПЕ", "Фон.BAK"},
-      {"a Cyrillic extension in UTF-8", dir.path(), u8"Фон.СПЕ", u8"Фон.СПЕ.BAK"},
+      {"Cyrillic letters", dir.path(), u8"фон с углём.spe", u8"фон с углём.BAK"},
+      // Names arrive in UTF-8 and are Windows-1251 inside, as on Windows:
+      // ".СПЕ" is an extension of three letters there, not of six bytes.
+      {"a Cyrillic extension", dir.path(), u8"Фон.СПЕ", u8"Фон.BAK"},
+      {"a Cyrillic stem and extension with spaces", dir.path(), u8"Фон с углём.СПЕ", u8"Фон с углём.BAK"},
       {"no extension", dir.path(), "RESULT", "RESULT.BAK"},
   };
   for (const Case& c : cases) {
@@ -333,6 +340,11 @@ TEST_F(HostileInput, LongPathsAndNamesWithSpacesAndCyrillicLetters) {
              c.folder + "/" + c.backupName);
     ExpectWritten(Run(), c.what);
   }
+  // A name that is not UTF-8 (here Windows-1251 bytes) has no Windows-1251
+  // form inside the program: it cannot be opened, however the file is there.
+  SetUp();
+  paths[0] = dir / "\xD4\xEE\xED.SPE";
+  ExpectRefused(Run(), {0}, "a name that is not UTF-8");
   // A file name longer than the system allows cannot be opened: refused.
   SetUp();
   paths[0] = dir / std::string(300, 'N');

@@ -1,0 +1,408 @@
+// Faults struck at the system calls underneath the stand-in: each errno
+// becomes the error code and the system text that Windows gives for the same
+// situation; interrupted calls and partial transfers are made good; every
+// system call can be replaced by name; and every stand-in call is seen by the
+// call observer.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "support/HookedTest.h"
+
+namespace {
+
+using platform_hooks::ArmSyscallFault;
+using platform_hooks::FileCall;
+using platform_hooks::SyscallFault;
+using platform_hooks::SyscallFaultKind;
+
+// The stand-in calls that a case can make fail.
+enum class Operation { Open, OpenInMissingFolder, Create, CreateNew, Read, Write, Flush, Delete, Move, SetAttributes };
+
+struct Outcome {
+  bool ok;
+  DWORD error;  // GetLastError right after the call
+  bool fired;   // whether the armed system-call fault struck
+};
+
+const char kContents[] = "0123456789abcdefghij";
+
+class SyscallFaults : public HookedTest {
+ protected:
+  std::string path = dir / "file.spe";
+
+  void SetUp() override {
+    HookedTest::SetUp();
+    WriteWholeFile(path, kContents);
+  }
+
+  HANDLE Open(const std::string& name, DWORD access, DWORD disposition) {
+    return CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition, 0, nullptr);
+  }
+
+  // Makes the stand-in call of `operation`, with `arm` called just before
+  // it, after whatever the call needs was made ready.
+  Outcome Perform(Operation operation, const std::function<void()>& arm) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (operation == Operation::Read || operation == Operation::Write || operation == Operation::Flush) {
+      file = Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+      EXPECT_NE(file, INVALID_HANDLE_VALUE);
+    }
+    char buffer[sizeof kContents];
+    DWORD n = 0;
+    arm();
+    SetLastError(0);
+    bool ok = false;
+    switch (operation) {
+      case Operation::Open: ok = CloseOpened(Open(path, GENERIC_READ, OPEN_EXISTING)); break;
+      case Operation::OpenInMissingFolder:
+        ok = CloseOpened(Open(dir / "none/file.spe", GENERIC_READ, OPEN_EXISTING));
+        break;
+      case Operation::Create:
+        ok = CloseOpened(Open(dir / "new.spe", GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS));
+        break;
+      case Operation::CreateNew:
+        ok = CloseOpened(Open(dir / "new.spe", GENERIC_READ | GENERIC_WRITE, CREATE_NEW));
+        break;
+      case Operation::Read: ok = ReadFile(file, buffer, sizeof buffer, &n, nullptr); break;
+      case Operation::Write: ok = WriteFile(file, "data", 4, &n, nullptr); break;
+      case Operation::Flush: ok = FlushFileBuffers(file); break;
+      case Operation::Delete: ok = DeleteFileA(path.c_str()); break;
+      case Operation::Move: ok = MoveFileA(path.c_str(), (dir / "moved.spe").c_str()); break;
+      case Operation::SetAttributes: ok = SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+        break;
+    }
+    Outcome outcome{ok, GetLastError(), platform_hooks::SyscallFaultFired()};
+    platform_hooks::DisarmSyscallFault();
+    if (file != INVALID_HANDLE_VALUE) {
+      EXPECT_TRUE(CloseHandle(file));
+    }
+    return outcome;
+  }
+
+  // Closes a handle that opened, keeping the error of the open.
+  static bool CloseOpened(HANDLE file) {
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD error = GetLastError();
+    CloseHandle(file);
+    SetLastError(error);
+    return true;
+  }
+};
+
+std::string SystemText(DWORD code) {
+  char buffer[512] = {};
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code, 0, buffer, sizeof buffer, nullptr);
+  return std::string(buffer, n);
+}
+
+struct ErrnoCase {
+  const char* label;
+  int error;
+  const char* syscall;
+  Operation operation;
+  DWORD code;
+  const char* text;  // the system's text for `code`, as Windows words it
+  unsigned times = 1;
+};
+
+void PrintTo(const ErrnoCase& c, std::ostream* os) { *os << c.label; }
+
+class ErrnoMapping : public SyscallFaults, public testing::WithParamInterface<ErrnoCase> {};
+
+TEST_P(ErrnoMapping, SyscallErrorBecomesTheWindowsCodeAndItsSystemText) {
+  const ErrnoCase& c = GetParam();
+  Outcome outcome =
+      Perform(c.operation, [&] { ArmSyscallFault(SyscallFault{c.syscall, 1, c.error, SyscallFaultKind::Error, c.times}); });
+  EXPECT_TRUE(outcome.fired);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.error, c.code);
+  EXPECT_EQ(SystemText(outcome.error), c.text);
+}
+
+const char kFileNotFound[] = "Не удается найти указанный файл.\r\n";
+const char kPathNotFound[] = "Системе не удается найти указанный путь.\r\n";
+const char kAccessDenied[] = "Отказано в доступе.\r\n";
+const char kDiskFull[] = "Недостаточно места на диске.\r\n";
+const char kWriteProtect[] = "Носитель защищен от записи.\r\n";
+const char kIoDevice[] = "Запрос не был выполнен из-за ошибки ввода/вывода на устройстве.\r\n";
+const char kSharingViolation[] =
+    "Процесс не может получить доступ к файлу, так как этот файл занят другим процессом.\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Errno, ErrnoMapping,
+    testing::Values(
+        ErrnoCase{"ENOENT_MissingFile", ENOENT, "open", Operation::Open, ERROR_FILE_NOT_FOUND, kFileNotFound},
+        ErrnoCase{"ENOENT_MissingFolder", ENOENT, "open", Operation::OpenInMissingFolder, ERROR_PATH_NOT_FOUND,
+                  kPathNotFound},
+        ErrnoCase{"EACCES_Open", EACCES, "open", Operation::Open, ERROR_ACCESS_DENIED, kAccessDenied},
+        ErrnoCase{"EPERM_Unlink", EPERM, "unlink", Operation::Delete, ERROR_ACCESS_DENIED, kAccessDenied},
+        ErrnoCase{"EPERM_Chmod", EPERM, "chmod", Operation::SetAttributes, ERROR_ACCESS_DENIED, kAccessDenied},
+        ErrnoCase{"ENOSPC_Setxattr", ENOSPC, "setxattr", Operation::SetAttributes, ERROR_DISK_FULL, kDiskFull},
+        ErrnoCase{"EROFS_Create", EROFS, "open", Operation::Create, ERROR_WRITE_PROTECT, kWriteProtect},
+        ErrnoCase{"EROFS_Rename", EROFS, "renameat2", Operation::Move, ERROR_WRITE_PROTECT, kWriteProtect},
+        ErrnoCase{"ENOSPC_Write", ENOSPC, "write", Operation::Write, ERROR_DISK_FULL, kDiskFull},
+        ErrnoCase{"ENOSPC_Fsync", ENOSPC, "fsync", Operation::Flush, ERROR_DISK_FULL, kDiskFull},
+        ErrnoCase{"EDQUOT_Write", EDQUOT, "write", Operation::Write, ERROR_DISK_FULL, kDiskFull},
+        ErrnoCase{"EIO_Read", EIO, "read", Operation::Read, ERROR_IO_DEVICE, kIoDevice},
+        ErrnoCase{"EIO_Fsync", EIO, "fsync", Operation::Flush, ERROR_IO_DEVICE, kIoDevice},
+        ErrnoCase{"EEXIST_Rename", EEXIST, "renameat2", Operation::Move, ERROR_ALREADY_EXISTS,
+                  "Невозможно создать файл, так как он уже существует.\r\n"},
+        ErrnoCase{"EEXIST_CreateNew", EEXIST, "open", Operation::CreateNew, ERROR_FILE_EXISTS,
+                  "Файл существует.\r\n"},
+        ErrnoCase{"ENAMETOOLONG_Open", ENAMETOOLONG, "open", Operation::Open, ERROR_FILENAME_EXCED_RANGE,
+                  "Имя файла или его расширение имеет слишком большую длину.\r\n"},
+        ErrnoCase{"EMFILE_Open", EMFILE, "open", Operation::Open, ERROR_TOO_MANY_OPEN_FILES,
+                  "Системе не удается открыть файл.\r\n"},
+        ErrnoCase{"ENFILE_Open", ENFILE, "open", Operation::Open, ERROR_TOO_MANY_OPEN_FILES,
+                  "Системе не удается открыть файл.\r\n"},
+        ErrnoCase{"ENOTDIR_Open", ENOTDIR, "open", Operation::Open, ERROR_PATH_NOT_FOUND, kPathNotFound},
+        ErrnoCase{"EISDIR_Create", EISDIR, "open", Operation::Create, ERROR_ACCESS_DENIED, kAccessDenied},
+        ErrnoCase{"EBUSY_Unlink", EBUSY, "unlink", Operation::Delete, ERROR_SHARING_VIOLATION, kSharingViolation},
+        ErrnoCase{"ETXTBSY_Create", ETXTBSY, "open", Operation::Create, ERROR_SHARING_VIOLATION,
+                  kSharingViolation},
+        ErrnoCase{"ENOMEM_Open", ENOMEM, "open", Operation::Open, ERROR_NOT_ENOUGH_MEMORY,
+                  "Недостаточно памяти для обработки команды.\r\n"},
+        ErrnoCase{"EINTR_ExhaustedOnRead", EINTR, "read", Operation::Read, ERROR_OPERATION_ABORTED,
+                  "Операция ввода/вывода была прервана из-за завершения потока команд или по запросу "
+                  "приложения.\r\n",
+                  0},
+        ErrnoCase{"EINTR_ExhaustedOnOpen", EINTR, "open", Operation::Open, ERROR_OPERATION_ABORTED,
+                  "Операция ввода/вывода была прервана из-за завершения потока команд или по запросу "
+                  "приложения.\r\n",
+                  0}),
+    [](const testing::TestParamInfo<ErrnoCase>& info) { return std::string(info.param.label); });
+
+// A full disk, a read-only medium and a device error are three different
+// situations to the user: three codes and three texts.
+TEST_F(SyscallFaults, FullDiskReadOnlyMediumAndDeviceErrorAreToldApart) {
+  std::set<DWORD> codes;
+  std::set<std::string> texts;
+  for (int error : {ENOSPC, EROFS, EIO}) {
+    Outcome outcome =
+        Perform(Operation::Write, [&] { ArmSyscallFault(SyscallFault{"write", 1, error, SyscallFaultKind::Error}); });
+    EXPECT_FALSE(outcome.ok);
+    codes.insert(outcome.error);
+    texts.insert(SystemText(outcome.error));
+  }
+  EXPECT_EQ(codes.size(), 3u);
+  EXPECT_EQ(texts.size(), 3u);
+}
+
+struct RetryCase {
+  const char* label;
+  const char* syscall;
+  SyscallFaultKind kind;
+  unsigned times;
+};
+
+void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.label; }
+
+class Retry : public SyscallFaults, public testing::WithParamInterface<RetryCase> {};
+
+// The stand-in makes an interrupted call again and carries on after a
+// partial transfer: the Win32 call succeeds with every byte moved.
+TEST_P(Retry, ReadAndWriteMoveEveryByteDespiteTheFault) {
+  const RetryCase& c = GetParam();
+  auto arm = [&] { ArmSyscallFault(SyscallFault{c.syscall, 1, 0, c.kind, c.times}); };
+
+  HANDLE file = Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  char buffer[sizeof kContents] = {};
+  DWORD n = 0;
+  arm();
+  EXPECT_TRUE(ReadFile(file, buffer, sizeof kContents - 1, &n, nullptr));
+  EXPECT_EQ(n, sizeof kContents - 1);
+  EXPECT_STREQ(buffer, kContents);
+  EXPECT_EQ(platform_hooks::SyscallFaultFired(), std::string(c.syscall) == "read") << "read";
+  platform_hooks::DisarmSyscallFault();
+
+  const std::string more = "written while the calls are interrupted or cut short";
+  arm();
+  EXPECT_TRUE(WriteFile(file, more.data(), static_cast<DWORD>(more.size()), &n, nullptr));
+  EXPECT_EQ(n, more.size());
+  EXPECT_EQ(platform_hooks::SyscallFaultFired(), std::string(c.syscall) == "write") << "write";
+  platform_hooks::DisarmSyscallFault();
+  EXPECT_TRUE(CloseHandle(file));
+  EXPECT_EQ(ReadWholeFile(path), kContents + more);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Syscalls, Retry,
+    testing::Values(RetryCase{"ReadInterruptedOnce", "read", SyscallFaultKind::Interrupt, 1},
+                    RetryCase{"ReadInterruptedTenTimes", "read", SyscallFaultKind::Interrupt, 10},
+                    RetryCase{"EveryReadPartial", "read", SyscallFaultKind::PartialTransfer, 0},
+                    RetryCase{"WriteInterruptedOnce", "write", SyscallFaultKind::Interrupt, 1},
+                    RetryCase{"WriteInterruptedTenTimes", "write", SyscallFaultKind::Interrupt, 10},
+                    RetryCase{"EveryWritePartial", "write", SyscallFaultKind::PartialTransfer, 0}),
+    [](const testing::TestParamInfo<RetryCase>& info) { return std::string(info.param.label); });
+
+TEST_F(SyscallFaults, InterruptedCallsOnNamesAreMadeAgain) {
+  struct Case {
+    const char* syscall;
+    Operation operation;
+  } cases[] = {
+      {"open", Operation::Open},     {"open", Operation::Create},   {"fsync", Operation::Flush},
+      {"unlink", Operation::Delete}, {"renameat2", Operation::Move}, {"setxattr", Operation::SetAttributes},
+  };
+  for (const Case& c : cases) {
+    WriteWholeFile(path, kContents);
+    std::remove((dir / "moved.spe").c_str());
+    Outcome outcome = Perform(c.operation, [&] {
+      ArmSyscallFault(SyscallFault{c.syscall, 1, 0, SyscallFaultKind::Interrupt, 3});
+    });
+    EXPECT_TRUE(outcome.fired) << c.syscall;
+    EXPECT_TRUE(outcome.ok) << c.syscall;
+  }
+  // The last case went through.
+  EXPECT_EQ(GetFileAttributesA(path.c_str()), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+}
+
+
+// A system call replaced by name is what the stand-in calls, until it is put
+// back.
+TEST_F(SyscallFaults, SyscallReplacedByNameIsCalledUntilRestored) {
+  static int calls;
+  calls = 0;
+  using Fstat = int (*)(int, struct stat*);
+  Fstat fake = [](int, struct stat* st) {
+    ++calls;
+    *st = {};
+    st->st_mode = S_IFREG | 0644;
+    st->st_size = 0x123456789LL;
+    return 0;
+  };
+  EXPECT_FALSE(platform_hooks::SetSyscall("no such call", reinterpret_cast<platform_hooks::SyscallPointer>(fake)));
+  ASSERT_TRUE(platform_hooks::SetSyscall("fstat", reinterpret_cast<platform_hooks::SyscallPointer>(fake)));
+  EXPECT_EQ(platform_hooks::GetSyscall("fstat"), reinterpret_cast<platform_hooks::SyscallPointer>(fake));
+
+  HANDLE file = Open(path, GENERIC_READ, OPEN_EXISTING);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  calls = 0;
+  DWORD high = 0;
+  EXPECT_EQ(GetFileSize(file, &high), 0x23456789u);
+  EXPECT_EQ(high, 1u);
+  EXPECT_EQ(calls, 1);
+
+  ASSERT_TRUE(platform_hooks::SetSyscall("fstat", nullptr));
+  EXPECT_EQ(GetFileSize(file, &high), sizeof kContents - 1);
+  EXPECT_EQ(high, 0u);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(CloseHandle(file));
+
+  // Every entry has a name and a call; RestoreSyscalls puts them all back.
+  std::set<std::string> names;
+  for (const char* name = platform_hooks::NextSyscall(nullptr); name; name = platform_hooks::NextSyscall(name)) {
+    EXPECT_NE(platform_hooks::GetSyscall(name), nullptr) << name;
+    EXPECT_TRUE(names.insert(name).second) << name;
+  }
+  for (const char* name : {"open", "close", "read", "write", "fsync", "fstat", "stat", "lstat", "unlink", "rename",
+                           "renameat2", "fcntl", "getxattr", "lgetxattr", "fgetxattr", "setxattr", "lsetxattr",
+                           "fsetxattr", "removexattr", "lremovexattr", "fremovexattr", "fchmod", "chmod", "realpath",
+                           "socket", "bind"})
+    EXPECT_TRUE(names.count(name)) << name;
+  platform_hooks::SetSyscall("read", reinterpret_cast<platform_hooks::SyscallPointer>(fake));
+  platform_hooks::RestoreSyscalls();
+  EXPECT_NE(platform_hooks::GetSyscall("read"), reinterpret_cast<platform_hooks::SyscallPointer>(fake));
+  EXPECT_EQ(ReadWholeFile(path), kContents);
+}
+
+// Counting every system call: the N-th one, whichever it is, can be struck.
+TEST_F(SyscallFaults, AnyCountedSyscallCanBeStruckInTurn) {
+  ArmSyscallFault(SyscallFault{"", 1000000, EIO, SyscallFaultKind::Error});
+  HANDLE file = Open(path, GENERIC_READ, OPEN_EXISTING);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(CloseHandle(file));
+  const unsigned calls = platform_hooks::SyscallCallsCounted();
+  EXPECT_GE(calls, 2u);  // at least the open and the close
+  for (unsigned nth = 1; nth <= calls; ++nth) {
+    ArmSyscallFault(SyscallFault{"", nth, EIO, SyscallFaultKind::Error});
+    file = Open(path, GENERIC_READ, OPEN_EXISTING);
+    bool closed = file != INVALID_HANDLE_VALUE && CloseHandle(file);
+    EXPECT_TRUE(platform_hooks::SyscallFaultFired()) << nth;
+    EXPECT_FALSE(closed) << nth;  // the open or the close reports the fault
+    if (file == INVALID_HANDLE_VALUE) {
+      EXPECT_EQ(GetLastError(), ERROR_IO_DEVICE) << nth;
+    }
+  }
+  platform_hooks::DisarmSyscallFault();
+}
+
+struct Seen {
+  FileCall call;
+  std::string name;
+  bool operator==(const Seen& other) const { return call == other.call && name == other.name; }
+};
+
+void PrintTo(const Seen& s, std::ostream* os) { *os << platform_hooks::FileCallName(s.call) << "(" << s.name << ")"; }
+
+TEST_F(SyscallFaults, ObserverSeesEveryCallWithItsNameButNotItsOwnCalls) {
+  std::vector<Seen> seen;
+  std::string other = dir / "other.spe";
+  platform_hooks::SetCallObserver([&](FileCall call, const char* name) {
+    seen.push_back({call, name ? name : "-"});
+    // A call made by the observer itself is not reported again.
+    GetFileAttributesA(other.c_str());
+  });
+  HANDLE file = Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+  char buffer[4];
+  DWORD n;
+  ReadFile(file, buffer, sizeof buffer, &n, nullptr);
+  WriteFile(file, buffer, sizeof buffer, &n, nullptr);
+  FlushFileBuffers(file);
+  GetFileSize(file, nullptr);
+  CloseHandle(file);
+  GetFileAttributesA(path.c_str());
+  SetFileAttributesA(path.c_str(), 0);
+  MoveFileA(path.c_str(), other.c_str());
+  DeleteFileA(other.c_str());
+  platform_hooks::SetCallObserver(nullptr);
+  GetFileAttributesA(path.c_str());  // no observer any more
+
+  std::vector<Seen> expected = {
+      {FileCall::CreateFile, path},         {FileCall::ReadFile, "-"},
+      {FileCall::WriteFile, "-"},           {FileCall::FlushFileBuffers, "-"},
+      {FileCall::GetFileSize, "-"},         {FileCall::CloseHandle, "-"},
+      {FileCall::GetFileAttributes, path},  {FileCall::SetFileAttributes, path},
+      {FileCall::MoveFile, path},           {FileCall::DeleteFile, other},
+  };
+  EXPECT_EQ(seen, expected);
+}
+
+// A forked child keeps the observer, and can be held at a call by it: here
+// the child waits at its MoveFileA until the parent has seen it get there.
+TEST_F(SyscallFaults, ObserverHoldsAForkedChildAtAChosenCall) {
+  int toParent[2], toChild[2];
+  ASSERT_EQ(pipe(toParent), 0);
+  ASSERT_EQ(pipe(toChild), 0);
+  std::string moved = dir / "moved.spe";
+  platform_hooks::SetCallObserver([&](FileCall call, const char*) {
+    if (call != FileCall::MoveFile) return;
+    char byte = 'm';
+    if (write(toParent[1], &byte, 1) != 1 || read(toChild[0], &byte, 1) != 1) _exit(3);
+  });
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(MoveFileA(path.c_str(), moved.c_str()) ? 0 : 1);
+  char byte = 0;
+  ASSERT_EQ(read(toParent[0], &byte, 1), 1);
+  EXPECT_EQ(byte, 'm');
+  EXPECT_TRUE(PathExists(path));  // held before the rename
+  EXPECT_FALSE(PathExists(moved));
+  ASSERT_EQ(write(toChild[1], &byte, 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(PathExists(moved));
+  for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) close(fd);
+}
+
+}  // namespace
