@@ -61,6 +61,9 @@ typedef struct _BY_HANDLE_FILE_INFORMATION {
 #endif
 #define WINAPI
 
+// The longest path of the classic file calls, its NUL included.
+#define MAX_PATH 260
+
 #define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 #define INVALID_FILE_SIZE ((DWORD)0xFFFFFFFF)
@@ -70,6 +73,7 @@ typedef struct _BY_HANDLE_FILE_INFORMATION {
 #define GENERIC_WRITE 0x40000000u
 #define FILE_SHARE_READ 0x00000001u
 #define FILE_SHARE_WRITE 0x00000002u
+#define FILE_SHARE_DELETE 0x00000004u
 #define CREATE_NEW 1
 #define CREATE_ALWAYS 2
 #define OPEN_EXISTING 3

@@ -14,6 +14,7 @@
 
 #include "procedure/Procedure.h"
 #include "support/AllocationFaults.h"
+#include "support/FileCompare.h"
 #include "support/HookedTest.h"
 #include "support/SpectrumFile.h"
 
@@ -94,7 +95,7 @@ class FaultSimulation : public HookedTest {
     EXPECT_TRUE(platform_hooks::TakeBoxes().empty());
     const std::string result = ReadWholeFile(comp);
     EXPECT_NE(result, compBytes);
-    EXPECT_EQ(ReadWholeFile(backup), compBytes);
+    EXPECT_TRUE(SameFileBytes(compBytes, ReadWholeFile(backup)));
     return result;
   }
 
@@ -111,17 +112,18 @@ class FaultSimulation : public HookedTest {
       injection.disarm();
       auto boxes = platform_hooks::TakeBoxes();
       EXPECT_EQ(OpenDescriptors(), descriptors);
-      EXPECT_EQ(ReadWholeFile(back0), back0Bytes);
-      EXPECT_EQ(ReadWholeFile(elem), elemBytes);
+      EXPECT_TRUE(SameFileBytes(back0Bytes, ReadWholeFile(back0)));
+      EXPECT_TRUE(SameFileBytes(elemBytes, ReadWholeFile(elem)));
       const std::string now = PathExists(comp) ? ReadWholeFile(comp) : "(no file)";
       if (now == result) {
-        EXPECT_EQ(ReadWholeFile(backup), compBytes) << "saved, but the previous result is not its backup";
+        EXPECT_TRUE(SameFileBytes(compBytes, ReadWholeFile(backup))) << "saved, but the previous result is not its backup";
       } else {
         EXPECT_FALSE(boxes.empty()) << "a result not written passed for success";
         if (now != compBytes) {
           // Only a save whose undo failed too may leave the previous result
           // under the backup name alone; the box says so.
-          EXPECT_EQ(now, "(no file)") << "a partial or foreign file is left at the result's name";
+          EXPECT_TRUE(now == "(no file)") << "a partial or foreign file is left at the result's name: "
+                                      << FirstDifference(compBytes, now);
           EXPECT_TRUE(PathExists(backup) && ReadWholeFile(backup) == compBytes) << "the previous result is lost";
           const std::string where = "находится в '" + backup + "'";
           EXPECT_TRUE(!boxes.empty() && boxes.back().text.find(where) != std::string::npos)
@@ -129,7 +131,7 @@ class FaultSimulation : public HookedTest {
         }
       }
       if (!fired) {
-        EXPECT_EQ(now, result);
+        EXPECT_TRUE(SameFileBytes(result, now));
         return n;
       }
       if (n >= 300) {

@@ -440,7 +440,7 @@ TEST_F(UnwritableResult, EveryRefusedStepOfTheSaveIsShownAndLosesNothing) {
        "Не могу сохранить файл резервной копии '" + backup + "'",
        kept},
       {"the file cannot be created after the rename",
-       {FileCall::CreateFile, 4, platform_hooks::FaultKind::Error, ERROR_ACCESS_DENIED},
+       {FileCall::CreateFile, 1, platform_hooks::FaultKind::Error, ERROR_ACCESS_DENIED},
        "Не могу сохранить файл '" + comp + "'",
        restored},
       {"the disk is full for the header",
@@ -458,8 +458,16 @@ TEST_F(UnwritableResult, EveryRefusedStepOfTheSaveIsShownAndLosesNothing) {
   };
   for (const Case& c : cases) {
     for (const std::string& p : {comp, backup}) std::remove(p.c_str());
-    platform_hooks::ArmFault(c.fault);
+    // The fault is armed when the save begins: at the rename of the
+    // previous result to its backup name.
+    bool armed = false;
+    platform_hooks::SetCallObserver([&](FileCall call, const char*) {
+      if (call != FileCall::MoveFile || armed) return;
+      armed = true;
+      platform_hooks::ArmFault(c.fault);
+    });
     EXPECT_EQ(Run(), 0) << c.what;
+    platform_hooks::SetCallObserver(nullptr);
     EXPECT_TRUE(platform_hooks::FaultFired()) << c.what;
     platform_hooks::DisarmFault();
     auto boxes = platform_hooks::TakeBoxes();
