@@ -38,10 +38,16 @@ if [ $fix -eq 1 ]; then
   exit 0
 fi
 
-drifted=()
-for file in "${files[@]}"; do
-  clang-format --dry-run --Werror --style=file -- "$file" >/dev/null 2>&1 || drifted+=("$file")
-done
+# One clang-format for all files: it names each file that drifts in a line
+# "FILE:LINE:COLUMN: error: code should be clang-formatted".
+status=0
+report=$(clang-format --dry-run --Werror --style=file -- "${files[@]}" 2>&1) || status=$?
+mapfile -t drifted < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' <<<"$report" | sort -u)
+if [ $status -ne 0 ] && [ ${#drifted[@]} -eq 0 ]; then
+  echo "$report" >&2
+  echo "check-format: clang-format failed" >&2
+  exit 1
+fi
 if [ ${#drifted[@]} -ne 0 ]; then
   echo "Not laid out as .clang-format says ($(clang-format --version | grep -o 'version [0-9.]*')):"
   printf '  %s\n' "${drifted[@]}"
