@@ -18,6 +18,9 @@ set(CASES
   "correction-16384|correction 16384|3 2|894c8dfeb9bb89740c698dad7d37f7d2eeb794c548e422deecceb651d8469e45"
   "correction-65535|correction 65535|5 2|6df5d920834d96cebf98988ad6bb764f9b8b75a4a061aa0813859bd4390146be"
   "examples|examples|2|bb217fa578af18b95e72742f6f3a077fa89e69963de6030eb7fabb3b6e303057"
+  # The run of tools/example.sh (1 adsorber against the 2 of "Параметр 1"),
+  # recorded later than the others, from the build that made it the example.
+  "examples-1|examples|1|5d3ffad0689b6c091862c9dc7cce504ca0b728df0b7c3bece50ad634603da5f9"
 )
 
 file(REMOVE_RECURSE "${OUT}")

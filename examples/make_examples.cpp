@@ -9,12 +9,12 @@
 // The content is made up from a falling continuum and the lines of the
 // natural background, with Poisson noise from a fixed seed, so that every
 // run writes the same bytes.
+#include <sys/stat.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "spectrum/ChannelData.h"
@@ -30,7 +30,7 @@ struct Line {
 // Lines of the natural background: radon daughters (Pb-214, Bi-214),
 // annihilation, K-40 and the thorium chain (Ac-228, Tl-208).
 const Line kBackgroundLines[] = {
-    {238.6, 160}, {295.2, 260}, {351.9, 430}, {511.0, 380},  {583.2, 170}, {609.3, 420},
+    {238.6, 160}, {295.2, 260},  {351.9, 430},  {511.0, 380}, {583.2, 170},  {609.3, 420},
     {911.2, 110}, {1120.3, 120}, {1460.8, 620}, {1764.5, 95}, {2614.5, 140},
 };
 // Radon daughters that the charcoal adds.
@@ -141,7 +141,8 @@ int main(int argc, char** argv) {
   const Spectrum elem{"фон угля", "2 адсорбера", 5.0, 2.0f, older, 4096, true};
   const Spectrum comp{"фон угля", "расчётный", 1.0, 2.0f, later, 4096, true};
   Noise noise;
-  bool ok = Write(folder + "/BACK0.SPE", back0, noise) && Write(folder + "/Elements/BACKADS.SPE", elem, noise) &&
+  bool ok = Write(folder + "/BACK0.SPE", back0, noise) &&
+            Write(folder + "/Elements/BACKADS.SPE", elem, noise) &&
             Write(folder + "/Comp/BACKADS.SPE", comp, noise);
   if (!ok) perror("make_examples");
   return ok ? 0 : 1;

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the release a lab installs: the 32-bit fonsub.exe (tools/windows.sh),
+# and specinfo.exe when the Windows build makes one, packed with the Russian
+# read-me (release/README.ru.txt, converted to Windows-1251 with CRLF line
+# ends) and their SHA-256 checksums into
+#
+#   build-release/fonsub-VERSION-win32.zip       one folder fonsub-VERSION-win32/:
+#                                                fonsub.exe, [specinfo.exe,]
+#                                                README.TXT, SHA256SUMS.TXT
+#   build-release/fonsub-VERSION-win32.zip.sha256
+#
+# VERSION is the file version of the built fonsub.exe's version block, read
+# back from the executable. Prints the zip's path on its last line.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh python3 icoutils zip
+bash tools/windows.sh
+
+exe=build-win32/fonsub.exe
+out=build-release
+rm -rf "$out"
+mkdir -p "$out"
+
+wrestool -x --raw --type=16 "$exe" >"$out/version.bin"
+version=$(python3 tests/windows/read_version.py "$out/version.bin" | awk -F': ' '$1 == "FileVersion" { print $2 }')
+if ! [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]]; then
+  echo "release: no file version in the version block of $exe" >&2
+  exit 1
+fi
+
+name=fonsub-$version-win32
+folder=$out/$name
+mkdir -p "$folder"
+cp "$exe" "$folder/fonsub.exe"
+[ -f build-win32/specinfo.exe ] && cp build-win32/specinfo.exe "$folder/specinfo.exe"
+# Notepad of every Windows reads Windows-1251 with CRLF; iconv refuses a
+# character that code page lacks.
+iconv -f UTF-8 -t CP1251 release/README.ru.txt | sed 's/$/\r/' >"$folder/README.TXT"
+(cd "$folder" && sha256sum -- *.exe README.TXT >SHA256SUMS.TXT)
+
+# The files carry the time of the last commit, so that the same sources give
+# the same zip.
+export TZ=UTC
+stamp=$(git log -1 --format=%cd --date=format-local:%Y%m%d%H%M.%S 2>/dev/null || date +%Y%m%d%H%M.%S)
+touch -t "$stamp" "$folder" "$folder"/*
+(cd "$out" && zip -q -X -r "$name.zip" "$name" && sha256sum "$name.zip" >"$name.zip.sha256")
+echo "Packed $(cd "$folder" && echo *)"
+echo "$out/$name.zip"
