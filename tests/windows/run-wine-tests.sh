@@ -59,6 +59,7 @@ wine_part() {
   test_usage
   test_missing_files
   test_examples
+  test_same_file
   test_char_upper
   test_file_rules
 
@@ -247,6 +248,61 @@ test_examples() {
   cp -a "$inputs" "$readOnly"
   chmod a-w "$readOnly/Comp/BACKADS.SPE"
   run_case examples-read-only-result --files "$readOnly" -- @BACK0.SPE @Elements/BACKADS.SPE @Comp/BACKADS.SPE 3
+}
+
+# Calls whose files are one and the same under other names are refused by
+# both builds with the same lines, and nothing changes; on Windows also when
+# the names differ only in the case of their letters.
+test_same_file() {
+  local inputs=$work/inputs/examples
+  if [ ! -f "$inputs/BACK0.SPE" ]; then
+    echo "SKIP same file under two names: this tree has no examples/"
+    return
+  fi
+  local closing=$'\nПроцедура не выполнена.'
+  run_case same-file-result-as-back0 --files "$inputs" -- @Comp/BACKADS.SPE @Elements/BACKADS.SPE @Comp/BACKADS.SPE 1
+  expect_boxes same-file-result-as-back0 <<EOF
+Ошибка вызова
+Рассчитываемый спектр фона угля совпадает со спектром общего фона.
+$closing
+EOF
+  local withBackup=$cases/inputs-back0-as-backup
+  rm -rf "$withBackup"
+  cp -a "$inputs" "$withBackup"
+  cp "$inputs/BACK0.SPE" "$withBackup/Comp/BACKADS.BAK"
+  run_case same-file-back0-is-the-backup --files "$withBackup" -- \
+    @Comp/BACKADS.BAK @Elements/BACKADS.SPE @Comp/BACKADS.SPE 1
+  expect_boxes same-file-back0-is-the-backup <<EOF
+Ошибка вызова
+Резервная копия рассчитываемого спектра совпадает со спектром общего фона.
+$closing
+EOF
+  local ownBackup=$cases/inputs-result-named-as-backup
+  rm -rf "$ownBackup"
+  cp -a "$inputs" "$ownBackup"
+  mv "$ownBackup/Comp/BACKADS.SPE" "$ownBackup/Comp/backads.Bak"
+  run_case same-file-result-named-as-its-backup --files "$ownBackup" -- \
+    @BACK0.SPE @Elements/BACKADS.SPE @Comp/backads.Bak 1
+  expect_boxes same-file-result-named-as-its-backup <<EOF
+Ошибка вызова
+Резервная копия рассчитываемого спектра совпадает с ним самим.
+$closing
+EOF
+  # Windows alone: the result given as Back0 in other letters.
+  local dir=$cases/same-file-other-case
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cp -a "$inputs" "$dir/run"
+  (cd "$dir/run" && run_wine "$bin/boxrun.exe" --timeout 60 "$(winpath "$dir/windows.raw")" \
+    "$(winpath "$bin/fonsub.exe")" "$(winpath "$dir/run/comp/backads.spe")" \
+    "$(winpath "$dir/run/Elements/BACKADS.SPE")" "$(winpath "$dir/run/Comp/BACKADS.SPE")" 1) \
+    >"$dir/windows.out" 2>"$dir/windows.err" || true
+  if grep -q "Рассчитываемый спектр фона угля совпадает со спектром общего фона" "$dir/windows.raw" 2>/dev/null &&
+    same_files "$dir/run/Comp/BACKADS.SPE" "$inputs/Comp/BACKADS.SPE" && [ ! -e "$dir/run/Comp/BACKADS.BAK" ]; then
+    pass "Windows: the result given as Back0 in other letters is refused, nothing written"
+  else
+    fail "Windows: the result given as Back0 in other letters is refused" "$(cat "$dir/windows.raw" 2>/dev/null)"
+  fi
 }
 
 # CharUpperA of the system agrees with the stand-in's for all 256 bytes.
