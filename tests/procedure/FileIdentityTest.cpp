@@ -154,4 +154,23 @@ INSTANTIATE_TEST_SUITE_P(
                      {}}),
     [](const ::testing::TestParamInfo<IdentityCase>& info) { return std::string(info.param.name); });
 
+// An older backup that is a link to a read-only file elsewhere: the quiet
+// delete removes the link, never clearing the attribute of the file behind
+// it or deleting that file; the previous result takes the backup name.
+TEST_F(OneFileUnderTwoNames, AnOlderBackupThatIsALinkGoesWithoutTouchingItsTarget) {
+  WriteWholeFile(dir / "ELSEWHERE.SPE", "kept as it is");
+  MakeReadOnly(dir / "ELSEWHERE.SPE");
+  Link(dir, "ELSEWHERE.SPE", kBackup);
+  const std::string previous = ReadWholeFile(dir / kComp);
+  RunResult result = RunProgram(FONSUB_EXE, {dir / kBack0, dir / kElem, dir / kComp, "1"});
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(ReadWholeFile(dir / "ELSEWHERE.SPE"), "kept as it is");
+  struct stat st;
+  ASSERT_EQ(stat((dir / "ELSEWHERE.SPE").c_str(), &st), 0);
+  EXPECT_FALSE(st.st_mode & S_IWUSR) << "the target lost its read-only attribute";
+  ASSERT_EQ(lstat((dir / kBackup).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(ReadWholeFile(dir / kBackup), previous);
+}
+
 }  // namespace
