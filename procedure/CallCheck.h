@@ -50,6 +50,10 @@ bool UsableSpectrum(const TSpectrum& spectrum);
 TCallCheck CheckCall(const TSpectrum& back0, const TSpectrum& backAdsElem, const TSpectrum& backAdsComp,
                      const char* sampleArgument, const char* bgdArgument);
 
+// The report of the call's checks: every line of it at once takes less
+// than its 700 bytes.
+const size_t kReportSize = 700;
+
 // The report of a failed check, into `text` (at most `size` bytes with its
 // NUL): each failed line in order, then the closing line.
 void FormatReport(const TCallCheck& check, char* text, size_t size);

@@ -43,7 +43,7 @@ const DWORD kLockWaitMilliseconds = 3000;
 void ShowError(const char* text) { MessageBoxA(GetActiveWindow(), text, kCaption, MB_ICONERROR | MB_OK); }
 
 void ShowBusy(const char* path) {
-  char message[700];
+  char message[kReportSize];
   FormatMessageText(message, sizeof message,
                     "Спектр '%s' сейчас рассчитывает другой запуск процедуры.\n\nПроцедура не выполнена.",
                     {{path, true}});
@@ -51,9 +51,9 @@ void ShowBusy(const char* path) {
 }
 
 void ShowLockFailed(const char* path, DWORD error) {
-  char systemText[80];
+  char systemText[kSystemTextSize];
   SystemText(error, systemText);
-  char message[700];
+  char message[kReportSize];
   FormatMessageText(message, sizeof message,
                     "Не могу занять спектр '%s' для расчёта\n\n Ответ системы:\n%s\nПроцедура не выполнена.",
                     {{path, true}, {systemText, false}});
@@ -74,7 +74,7 @@ void Run(int argc, char** argv) {
   const TCallCheck check = CheckCall(*back0, *backAdsElem, *backAdsComp, argv[4], argc == 6 ? argv[5] : nullptr);
   if (check.Failed()) {
     lock.Release();
-    char report[700] = {};
+    char report[kReportSize] = {};
     FormatReport(check, report, sizeof report);
     ShowError(report);
     return;

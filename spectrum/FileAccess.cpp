@@ -11,16 +11,16 @@ const UINT kWarning = MB_ICONWARNING | MB_OK;
 
 }  // namespace
 
-void SystemText(DWORD error, char (&text)[80]) {
+void SystemText(DWORD error, char (&text)[kSystemTextSize]) {
   snprintf(text, sizeof text, "%s", "Нет сообщения");
   if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, error, 0, text, sizeof text, nullptr) == 0)
     snprintf(text, sizeof text, "%s", "Нет сообщения");
 }
 
 void ShowFileError(HWND owner, const char* verb, const char* name, DWORD error) {
-  char systemText[80];
+  char systemText[kSystemTextSize];
   SystemText(error, systemText);
-  char message[256];
+  char message[kFileMessageSize];
   FormatMessageText(message, sizeof message, "Не могу %s '%s'\n\n Ответ системы:\n%s",
                     {{verb, false}, {name, true}, {systemText, false}});
   MessageBoxA(owner, message, "Файловая ошибка", kWarning);

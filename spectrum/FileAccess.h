@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/Platform.h"
+#include "spectrum/MessageText.h"
 
 // Modes of OpenFileChecked, independent bits; other bits are ignored.
 enum : uint32_t {
@@ -28,7 +29,7 @@ HANDLE CreateNewFileChecked(const char* name, HWND owner);
 
 // The system's text for `error`, its own line ending included, into the
 // 80-byte field `text`; "Нет сообщения" when the system has none.
-void SystemText(DWORD error, char (&text)[80]);
+void SystemText(DWORD error, char (&text)[kSystemTextSize]);
 
 // Tells the user in a message box ("Файловая ошибка") that the program
 // cannot `verb` the file `name`, with the system's reason for `error`. The
