@@ -9,4 +9,6 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return arguments;
 }
 
-void WriteConsoleText(FILE* stream, const std::string& text) { fputs(Cp1251ToUtf8(text.c_str()).c_str(), stream); }
+void WriteConsoleText(FILE* stream, const std::string& text) {
+  fputs(platform_unix::TerminalText(text.c_str()).c_str(), stream);
+}

@@ -63,6 +63,12 @@ std::string Utf8ToCp1251(const std::string& text) {
   });
 }
 
+std::string TerminalText(const char* text) {
+  std::string out = Cp1251ToUtf8(text);
+  for (size_t at = out.find("\r\n"); at != std::string::npos; at = out.find("\r\n", at)) out.erase(at, 1);
+  return out;
+}
+
 bool FileSystemName(LPCSTR name, std::string* path) {
   if (strpbrk(name, "?*")) {
     SetLastError(ERROR_INVALID_NAME);

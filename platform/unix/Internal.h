@@ -51,7 +51,11 @@ bool CloseMutexObject(HANDLE handle);
 // which is also what a character with no Windows-1251 form has become.
 bool FileSystemName(LPCSTR name, std::string* path);
 
-// A Windows-1251 text as UTF-8, and back ('?' for what has no form).
+// A UTF-8 text as Windows-1251, '?' for what has no form there.
 std::string Utf8ToCp1251(const std::string& text);
+// A Windows-1251 text as the Linux terminal shows it: UTF-8, with lines
+// ending in LF where Windows ends them with CR LF (as the system's error
+// texts do).
+std::string TerminalText(const char* text);
 
 }  // namespace platform_unix

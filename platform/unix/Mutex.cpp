@@ -11,6 +11,7 @@
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Message boxes, the active window and the cursor.
 //
 // A box is written to standard error, in UTF-8: its caption on one line,
-// then its text and a line feed. It answers at once, as a user who presses
+// then its text and a line feed; a CR LF in the text is a line feed there. It answers at once, as a user who presses
 // the default button would: OK, or No for a Yes/No box.
 #include <cstdio>
 #include <deque>
@@ -38,8 +38,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   if (state.recording)
     state.boxes.push_back({owner, caption, text, type});
   else
-    fprintf(stderr, "%s\n%s\n", Cp1251ToUtf8(caption).c_str(),
-            Cp1251ToUtf8(text).c_str());
+    fprintf(stderr, "%s\n%s\n", platform_unix::TerminalText(caption).c_str(),
+            platform_unix::TerminalText(text).c_str());
   if (state.answers.empty()) return DefaultAnswer(type);
   int answer = state.answers.front();
   state.answers.pop_front();

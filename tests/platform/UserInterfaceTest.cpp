@@ -27,6 +27,16 @@ TEST_F(UserInterface, BoxIsWrittenToStandardErrorInUtf8AndAnswersItsDefault) {
       "\xD0\xA3\xD0\xB4\xD0\xB0\xD0\xBB\xD0\xB8\xD1\x82\xD1\x8C ?\n");
 }
 
+// The system's error texts end in CR LF, as on Windows; the terminal gets
+// the line feed only.
+TEST_F(UserInterface, SystemTextInABoxIsPrintedWithoutItsCarriageReturn) {
+  testing::internal::CaptureStderr();
+  MessageBoxA(nullptr, "Не могу открыть файл 'A.SPE'\n\n Ответ системы:\nОтказано в доступе.\r\n", "Файловая ошибка",
+              MB_ICONWARNING);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            u8"Файловая ошибка\nНе могу открыть файл 'A.SPE'\n\n Ответ системы:\nОтказано в доступе.\n\n");
+}
+
 TEST_F(UserInterface, RecordedBoxesKeepOwnerCaptionTextAndStyleAndTakeScriptedAnswers) {
   platform_hooks::RecordBoxes(true);
   platform_hooks::QueueBoxAnswer(IDYES);

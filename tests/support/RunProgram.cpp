@@ -39,5 +39,5 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 }
 
 std::string PrintedBox(const std::string& caption, const std::string& text) {
-  return Cp1251ToUtf8(caption.c_str()) + "\n" + Cp1251ToUtf8(text.c_str()) + "\n";
+  return platform_unix::TerminalText(caption.c_str()) + "\n" + platform_unix::TerminalText(text.c_str()) + "\n";
 }

@@ -15,5 +15,6 @@ struct RunResult {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args);
 
 // The text of a box as the Linux build prints it: caption, text, line feed,
-// in UTF-8 (caption and text given in Windows-1251).
+// in UTF-8 with CR LF shown as a line feed (caption and text given in
+// Windows-1251).
 std::string PrintedBox(const std::string& caption, const std::string& text);
