@@ -15,6 +15,11 @@ void TSpectrum::Reset() {
   status = ST_NOT_OPENED;
 }
 
+TSpectrum::TSpectrum() {
+  Reset();
+  memset(&header, 0, sizeof header);
+}
+
 TSpectrum::~TSpectrum() {
   delete[] fileName;
   free(cells);

@@ -9,6 +9,23 @@ namespace {
 // Growth of the plain-form storage, in cells.
 const int32_t kGrowthStep = 100;
 
+// The capacity that Clear and one Append per channel leave for `channels`
+// channels: the first storage of 100 cells, grown 100 at a time while it is
+// full.
+int32_t GrownCapacity(int32_t channels) {
+  if (channels <= kGrowthStep) return kGrowthStep;
+  return (channels + kGrowthStep - 1) / kGrowthStep * kGrowthStep;
+}
+
+// Cell `i` of a block being appended: the value, and attr 0. All 8 bytes
+// from the cell's start are written: the 3 past its end, 0, belong to the
+// next cell, which is written after it. One store in place of two.
+inline void PutCellSpilling(TChannelCell* cell, float value) {
+  uint64_t bytes = 0;
+  memcpy(&bytes, &value, sizeof value);
+  memcpy(cell, &bytes, sizeof bytes);
+}
+
 }  // namespace
 
 TSpectrum::TSpectrum(const TSpectrum& source) {
@@ -35,6 +52,43 @@ void TSpectrum::CopyHeader(const TSpectrum* source) {
   header = source->header;
   // Without storage for its channels the spectrum cannot be valid.
   status = AllocateStorage() ? ST_OK : ST_REFUSED;
+}
+
+bool TSpectrum::ClearWithRoom(int32_t channels) {
+  if (status != ST_OK || (header.flags & HF_RECORDS)) return false;
+  const int32_t room = GrownCapacity(channels < MAX_CHANNELS ? channels : MAX_CHANNELS);
+  // Every byte zero, as Clear and the growth leave the cells past the end.
+  void* storage = calloc(static_cast<size_t>(room), sizeof(TChannelCell));
+  if (!storage) return false;
+  free(cells);
+  cells = static_cast<TChannelCell*>(storage);
+  capacity = room;
+  header.nChannels = 0;
+  return true;
+}
+
+void TSpectrum::FitStorage() {
+  if (status != ST_OK || (header.flags & HF_RECORDS) || !cells) return;
+  const int32_t fitted = GrownCapacity(header.nChannels);
+  if (fitted >= capacity) return;
+  // Giving back the end of a block moves nothing; should the allocator
+  // refuse even that, the larger block serves as well.
+  void* smaller = realloc(cells, static_cast<size_t>(fitted) * sizeof(TChannelCell));
+  if (!smaller) return;
+  cells = static_cast<TChannelCell*>(smaller);
+  capacity = fitted;
+}
+
+void TSpectrum::TakeStorage(TSpectrum* source) {
+  if (source == this) return;
+  free(cells);
+  free(records);
+  cells = source->cells;
+  records = source->records;
+  capacity = source->capacity;
+  source->cells = nullptr;
+  source->records = nullptr;
+  source->capacity = 0;
 }
 
 void TSpectrum::Clear() {
@@ -70,9 +124,20 @@ int32_t TSpectrum::AppendValues(const float* values, int32_t count) {
     int32_t room = capacity - first;
     if (room > MAX_CHANNELS - first) room = MAX_CHANNELS - first;
     if (room > count - appended) room = count - appended;
-    for (int32_t i = 0; i < room; ++i) {
-      cells[first + i].value = values[appended + i];
-      cells[first + i].attr = 0;
+    TChannelCell* out = cells + first;
+    const float* in = values + appended;
+    int32_t i = 0;
+    for (; i + 4 < room; i += 4) {
+      PutCellSpilling(out + i, in[i]);
+      PutCellSpilling(out + i + 1, in[i + 1]);
+      PutCellSpilling(out + i + 2, in[i + 2]);
+      PutCellSpilling(out + i + 3, in[i + 3]);
+    }
+    for (; i + 1 < room; ++i) PutCellSpilling(out + i, in[i]);
+    // The last cell of the block: nothing past it is written.
+    if (room > 0) {
+      out[room - 1].value = in[room - 1];
+      out[room - 1].attr = 0;
     }
     header.nChannels = first + room;
     appended += room;
