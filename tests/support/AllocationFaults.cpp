@@ -23,9 +23,14 @@ namespace {
 
 bool armed = false;
 bool failed = false;
+int passing = 0;  // allocations still let through before the armed failure
 
 bool TakeFailure() {
   if (!armed) return false;
+  if (passing > 0) {
+    --passing;
+    return false;
+  }
   armed = false;
   failed = true;
   return true;
@@ -33,9 +38,12 @@ bool TakeFailure() {
 
 }  // namespace
 
-void FailNextStorageAllocation() {
+void FailNextStorageAllocation() { FailStorageAllocationAfter(0); }
+
+void FailStorageAllocationAfter(int count) {
   armed = true;
   failed = false;
+  passing = count;
 }
 
 void DisarmStorageAllocation() { armed = false; }
