@@ -51,12 +51,13 @@ class TSpectrum {
   void Clear();
   // Clear with room for `channels` channels made at once (plain form): the
   // capacity is the multiple of 100 that Append would have grown to for
-  // them, at least 100 and at most the one for MAX_CHANNELS. False, with
-  // nothing changed, when the storage cannot be allocated.
+  // them, at least 100 and at most the one for MAX_CHANNELS. The room is
+  // not zeroed: appending writes the channels, then FitStorage the rest.
+  // False, with nothing changed, when the storage cannot be allocated.
   bool ClearWithRoom(int32_t channels);
-  // Gives back the room that ClearWithRoom made beyond the channels
-  // appended since: the capacity becomes the one that Clear and one Append
-  // per channel would have left.
+  // Ends what ClearWithRoom began: the capacity becomes the one that Clear
+  // and one Append per channel would have left, the room beyond it given
+  // back, and every cell past the channels 0.
   void FitStorage();
   // Takes over the channel storage of `source` (cells, records, capacity),
   // releasing its own: the channels are moved, not copied. `source` is

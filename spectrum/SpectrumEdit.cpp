@@ -2,12 +2,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "spectrum/ChannelStorage.h"
 #include "spectrum/Spectrum.h"
 
 namespace {
 
 // Growth of the plain-form storage, in cells.
-const int32_t kGrowthStep = 100;
+const int32_t kGrowthStep = STORAGE_STEP;
 
 // The capacity that Clear and one Append per channel leave for `channels`
 // channels: the first storage of 100 cells, grown 100 at a time while it is
@@ -57,8 +58,9 @@ void TSpectrum::CopyHeader(const TSpectrum* source) {
 bool TSpectrum::ClearWithRoom(int32_t channels) {
   if (status != ST_OK || (header.flags & HF_RECORDS)) return false;
   const int32_t room = GrownCapacity(channels < MAX_CHANNELS ? channels : MAX_CHANNELS);
-  // Every byte zero, as Clear and the growth leave the cells past the end.
-  void* storage = calloc(static_cast<size_t>(room), sizeof(TChannelCell));
+  // Not zeroed here: the channels to come are written over it, and
+  // FitStorage zeroes what is left past them.
+  void* storage = ResizeItems(nullptr, room, sizeof(TChannelCell));
   if (!storage) return false;
   free(cells);
   cells = static_cast<TChannelCell*>(storage);
@@ -69,11 +71,15 @@ bool TSpectrum::ClearWithRoom(int32_t channels) {
 
 void TSpectrum::FitStorage() {
   if (status != ST_OK || (header.flags & HF_RECORDS) || !cells) return;
-  const int32_t fitted = GrownCapacity(header.nChannels);
-  if (fitted >= capacity) return;
+  const int32_t count = header.nChannels;
+  const int32_t fitted = GrownCapacity(count);
+  if (fitted > capacity) return;
+  // Past the channels every byte is 0, as Clear and the growth leave it.
+  memset(cells + count, 0, static_cast<size_t>(fitted - count) * sizeof(TChannelCell));
+  if (fitted == capacity) return;
   // Giving back the end of a block moves nothing; should the allocator
   // refuse even that, the larger block serves as well.
-  void* smaller = realloc(cells, static_cast<size_t>(fitted) * sizeof(TChannelCell));
+  void* smaller = ResizeItems(cells, fitted, sizeof(TChannelCell));
   if (!smaller) return;
   cells = static_cast<TChannelCell*>(smaller);
   capacity = fitted;
@@ -105,7 +111,7 @@ bool TSpectrum::GrowStorage() {
   // realloc keeps the cells and, where the block can grow where it lies,
   // copies nothing: growing 100 cells at a time, a copy at every step
   // would cost time in proportion to the square of the channel count.
-  void* larger = realloc(cells, static_cast<size_t>(grown) * sizeof(TChannelCell));
+  void* larger = ResizeItems(cells, grown, sizeof(TChannelCell));
   if (!larger) return false;
   cells = static_cast<TChannelCell*>(larger);
   memset(cells + capacity, 0, static_cast<size_t>(grown - capacity) * sizeof(TChannelCell));

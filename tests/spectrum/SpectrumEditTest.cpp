@@ -345,8 +345,9 @@ TEST_F(SpectrumEdit, ClearWithoutMemoryLeavesAValidEmptySpectrum) {
 }
 
 // Room made at once for the channels to come: the capacity that Append
-// would have grown to for them, every cell zero, no channels, the rest of
-// the header kept. FitStorage then gives back what was not used.
+// would have grown to for them, no channels, the rest of the header kept.
+// FitStorage then gives back what was not used and zeroes the cells past
+// the channels.
 TEST_F(SpectrumEdit, ClearWithRoomMakesTheCapacityAppendWouldGrowToAndFitStorageGivesBackTheRest) {
   struct Row {
     int channels;  // room asked for
@@ -366,13 +367,14 @@ TEST_F(SpectrumEdit, ClearWithRoomMakesTheCapacityAppendWouldGrowToAndFitStorage
     ASSERT_TRUE(spectrum.ClearWithRoom(row.channels)) << row.channels;
     EXPECT_EQ(Bytes(spectrum.header), Bytes(expected)) << row.channels;
     ASSERT_EQ(spectrum.capacity, row.room) << row.channels;
-    const TChannelCell zero = {};
-    for (int i = 0; i < row.room; ++i) ASSERT_EQ(0, memcmp(&spectrum.cells[i], &zero, sizeof zero)) << i;
+    // Whatever the room held before, as the allocator may give it.
+    memset(spectrum.cells, 0x5A, static_cast<size_t>(row.room) * sizeof(TChannelCell));
 
     for (int i = 0; i < row.appends; ++i) ASSERT_TRUE(spectrum.Append(1000.0f + i)) << i;
     spectrum.FitStorage();
     EXPECT_EQ(spectrum.capacity, row.fitted) << row.channels;
     for (int i = 0; i < row.appends; ++i) ASSERT_EQ(spectrum.GetValue(i), 1000.0f + i) << i;
+    const TChannelCell zero = {};
     for (int i = row.appends; i < row.fitted; ++i) ASSERT_EQ(0, memcmp(&spectrum.cells[i], &zero, sizeof zero)) << i;
   }
 }
