@@ -46,6 +46,11 @@ class TConversion {
   // quotient (e - calA0) / k is known to be finite, so that the linear
   // estimate never falls back to e: the division alone.
   double LinearQuotient(double e) const { return (e - calA0_) / divisor_; }
+  // The coefficients as widened, and k of the linear estimate.
+  double CalA2() const { return calA2_; }
+  double CalA1() const { return calA1_; }
+  double CalA0() const { return calA0_; }
+  double Divisor() const { return divisor_; }
 
   // The channel position of energy e.
   double ToChannel(double e, int options) const {

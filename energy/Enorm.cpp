@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "energy/Boundaries.h"
 #include "energy/Calibration.h"
 #include "energy/Conversion.h"
 #include "energy/Integrate.h"
@@ -15,67 +16,34 @@ namespace {
 const char kBadFormat[] = "Неверный формат спектра %s";
 const char kNoMemory[] = "Недостаточно памяти для нормализации спектра %s";
 
-// Position k of the new axis on the old axis: its energy by the new
-// calibration, converted back by the old one.
-class TAnyBoundary {
- public:
-  TAnyBoundary(const TConversion& newScale, const TConversion& oldScale) : new_(newScale), old_(oldScale) {}
-  double operator()(double k) const { return old_.ToChannel(new_.ToEnergy(k, 0), 0); }
-
- private:
-  const TConversion& new_;
-  const TConversion& old_;
-};
-
-// The same for a new calibration without correction and an old one that is
-// a straight line, all their coefficients finite, for positions k below
-// 2^17: the same stages and arithmetic, without the tests for those that do
-// not apply. Energies then stay below 2^163 and quotients below 2^230, so
-// the old calibration's fallback for a quotient that is not finite never
-// applies and is left out too.
-class TStraightBoundary {
- public:
-  TStraightBoundary(const TConversion& newScale, const TConversion& oldScale) : new_(newScale), old_(oldScale) {}
-  static bool Applies(const TConversion& newScale, const TConversion& oldScale) {
-    return newScale.Uncorrected() && newScale.FiniteBase() && oldScale.Straight() && oldScale.FiniteBase();
-  }
-  double operator()(double k) const { return old_.LinearQuotient(new_.BaseEnergy(k)); }
-
- private:
-  const TConversion& new_;
-  const TConversion& old_;
-};
-
-// Appends to the cleared `spectrum` one new channel per step from position
-// `first` of the old axis, up to the first boundary past the old end
-// (`old`'s count) or the most channels the spectrum can hold. Each boundary
-// ends one new channel and starts the next: its position, the index above
-// it and the contents of its old channel are worked out once. The new
-// channels are worked out a block at a time and appended together. False
-// when the spectrum's storage could not grow.
-template <typename TBoundary>
-bool AppendRebinned(const TBoundary& boundary, const TChannelValues& old, double first, TSpectrum* spectrum) {
-  const double oldEnd = static_cast<double>(old.nChannels);
-  const double limit = IndexLimit(old.nChannels);
-  TRangeEnd from = MakeRangeEnd(old, ToFloat32(first), limit);
+// Appends to the cleared `spectrum` one new channel per boundary from
+// position `first` of the old axis, up to the first boundary past the old
+// end (`old`'s count) or the most channels the spectrum can hold. Each
+// boundary ends one new channel and starts the next: it is worked out once,
+// with the contents of the old channel that holds it. The new channels are
+// worked out a block at a time and appended together. False when the
+// spectrum's storage could not grow.
+template <typename TPosition>
+bool AppendRebinned(const TPosition& position, const TChannelValues& old, double first, TSpectrum* spectrum) {
+  const TBoundaryBounds bounds = {static_cast<double>(old.nChannels), IndexLimit(old.nChannels)};
+  TRangeEnd from = MakeRangeEnd(old, ToFloat32(first), bounds.limit);
+  TBoundaryBlock ends;
   float block[APPEND_BLOCK_SIZE];
   // The new position, counted exactly in a double. The loop ends once the
   // spectrum is full, long before k reaches 2^17.
   double k = 1.0;
-  for (bool last = false; !last;) {
-    int32_t filled = 0;
-    while (filled < APPEND_BLOCK_SIZE && !last) {
-      const double next = boundary(k);
-      k += 1.0;
-      const TRangeEnd to = MakeRangeEnd(old, ToFloat32(next), limit);
-      block[filled++] = IntegrateBetween(old, from, to);
+  for (bool ended = false; !ended;) {
+    const int32_t count = FillBoundaries(position, k, bounds, &ends, &ended);
+    k += count;
+    for (int32_t j = 0; j < count; ++j) {
+      const TRangeEnd to = {ends.position[j], ends.index[j], ends.indexAsFloat[j], old.Get(ends.index[j] - 1)};
+      block[j] = IntegrateBetween(old, from, to);
       from = to;
-      last = !(oldEnd > next);  // past the old end, or not a number
     }
     // Once the spectrum holds the most channels it can, further steps
     // change nothing: stop there, also for a target whose energy never
     // reaches the end of the old axis. Any other shortfall is the storage's.
-    if (spectrum->AppendValues(block, filled) < filled) return spectrum->header.nChannels >= MAX_CHANNELS;
+    if (spectrum->AppendValues(block, count) < count) return spectrum->header.nChannels >= MAX_CHANNELS;
   }
   return true;
 }
@@ -137,9 +105,9 @@ int TEnorm::Normalize(TSpectrum* spectrum, TSpectrumHeader target) {
     spectrum->header = header;
     spectrum->header.nChannels = 0;
     const TChannelValues oldValues(*work);
-    const bool appended = TStraightBoundary::Applies(newScale, oldScale)
-                              ? AppendRebinned(TStraightBoundary(newScale, oldScale), oldValues, first, spectrum)
-                              : AppendRebinned(TAnyBoundary(newScale, oldScale), oldValues, first, spectrum);
+    const bool appended = TStraightPosition::Applies(newScale, oldScale)
+                              ? AppendRebinned(TStraightPosition(newScale, oldScale), oldValues, first, spectrum)
+                              : AppendRebinned(TAnyPosition(newScale, oldScale), oldValues, first, spectrum);
     if (!appended) {
       // As it was: its header and its channels back.
       spectrum->header = work->header;
