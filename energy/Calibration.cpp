@@ -42,10 +42,10 @@ double SolveMiddle(const TCorrection& corr, double w, int maxSteps) {
   double p0 = corr.corrLo;
   double f0 = corr.corrLoSlope * (corr.corrLo - m) + corr.corrLoBase;
   double p1 = corr.corrHi;
-  for (int step = 0; step < maxSteps && std::fabs(p1 - p0) >= 0.001; ++step) {
+  for (int step = 0; step < maxSteps && std::fabs(p1 - p0) >= CAL_SECANT_MIN_SPAN; ++step) {
     double f1 = EvaluateMiddle(corr, p1 - m);
     double s = (f1 - f0) / (p1 - p0);
-    if (std::fabs(s) < 1e-25) break;
+    if (std::fabs(s) < CAL_SECANT_MIN_SLOPE) break;
     double p2 = p1 + (w - f1) / s;
     p0 = p1;
     f0 = f1;
@@ -77,7 +77,7 @@ double ApplyAxis(int axisMode, int axisExp, double r) {
   if (axisMode == AXIS_EXP10) return std::exp(r * CAL_L) - Exp10Offset(axisExp);
   double f = AxisScale(axisExp);
   if (axisMode == AXIS_LOG10)
-    r = r > 0 ? std::log(r) / CAL_L : -1e38 / f;
+    r = r > 0 ? std::log(r) / CAL_L : CAL_LOG10_OF_NOTHING / f;
   else if (axisMode == AXIS_SQRT)
     r = r > 0 ? std::sqrt(r) : 0.0;
   return axisExp != 0 ? f * r : r;

@@ -41,6 +41,17 @@ const double CAL_SAME_TOLERANCE = 1.1754943508222875e-30;
 // after this many steps at the latest: a polynomial that is not monotonic
 // between the breakpoints need not let the steps settle.
 const int CAL_MAX_SECANT_STEPS = 100;
+// The search also stops once its last two points lie closer than this on
+// the base-calibrated scale: nearer points tell the position no better.
+const double CAL_SECANT_MIN_SPAN = 0.001;
+// A secant flatter than this ends the search: the next step would divide
+// by almost nothing and throw the point out of every range.
+const double CAL_SECANT_MIN_SLOPE = 1e-25;
+
+// The decimal logarithm that AXIS_LOG10 gives a corrected value of 0 or
+// less, which has none: far below every energy, yet finite in single
+// precision. Divided by 2^axisExp like any value of that axis.
+const double CAL_LOG10_OF_NOTHING = -1e38;
 
 // The correction fields of a header widened to double.
 struct TCorrection {
@@ -68,7 +79,7 @@ double ApplyCorrection(const TCorrection& corr, double y);
 double UndoCorrection(const TCorrection& corr, double w);
 // The secant search for P(v - m) = w, started from the low piece's value at
 // corrLo and from corrHi; the last point reached after at most `maxSteps`
-// steps. corrHi when the breakpoints lie less than 0.001 apart.
+// steps. corrHi when the breakpoints lie less than CAL_SECANT_MIN_SPAN apart.
 double SolveMiddle(const TCorrection& corr, double w, int maxSteps);
 
 // y = ((calA2 * x) * x + calA1 * x) + calA0.
@@ -77,24 +88,35 @@ inline double ApplyBase(double calA2, double calA1, double calA0, double x) {
 }
 
 // k, the divisor of the linear estimate of UndoBase: calA1, or 1.0 where
-// calA1 is below 1e-20.
-inline double BaseDivisor(double calA1) { return calA1 >= 1e-20 ? calA1 : 1.0; }
+// calA1 is below CAL_MIN_A1.
+inline double BaseDivisor(double calA1) { return calA1 >= CAL_MIN_A1 ? calA1 : 1.0; }
 
-// UndoBase with its divisor k = BaseDivisor(calA1) already chosen.
-inline double UndoBaseBy(double calA2, double k, double calA0, double v) {
+// The linear estimate of UndoBase: (v - calA0) / k, or v itself where that
+// is not finite.
+inline double UndoLinear(double k, double calA0, double v) {
   double x = (v - calA0) / k;
-  if (!std::isfinite(x)) x = v;
-  if (std::fabs(calA2) > 1e-30) {
+  return std::isfinite(x) ? x : v;
+}
+
+// Whether UndoBase takes the root of the quadratic at all: calA2 too close
+// to 0 makes the curve a straight line, and only the linear estimate is
+// left.
+inline bool HasCurvature(double calA2) { return std::fabs(calA2) > 1e-30; }
+
+// UndoBase with its divisor k = BaseDivisor(calA1) already chosen. The
+// linear estimate is worked out only where no root replaces it.
+inline double UndoBaseBy(double calA2, double k, double calA0, double v) {
+  if (HasCurvature(calA2)) {
     double d = k * k - 4 * calA2 * (calA0 - v);
     if (d > 0) {
       double t = 2 * calA2;
       if (std::fabs(t) > 1e-20) {
-        x = (std::sqrt(d) - k) / t;
-        if (!std::isfinite(x)) x = v;
+        double x = (std::sqrt(d) - k) / t;
+        return std::isfinite(x) ? x : v;
       }
     }
   }
-  return x;
+  return UndoLinear(k, calA0, v);
 }
 
 // The position x whose base-calibrated value is v: the rising root of the

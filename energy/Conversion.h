@@ -31,6 +31,27 @@ class TConversion {
     return ApplyAxis(axisMode_, axisExp_, ApplyCorrection(corr_, y));
   }
 
+  // Whether the calibration is the base quadratic alone (corrTerms 0): no
+  // correction, no axis transform.
+  bool Uncorrected() const { return !corrected_; }
+  // Whether, besides, undoing it is the linear estimate alone (no
+  // curvature to take a root of).
+  bool Straight() const { return !corrected_ && !HasCurvature(calA2_); }
+  // ToEnergy(x, 0) of an Uncorrected calibration: the same arithmetic
+  // without the test for the stages it does not have.
+  double BaseEnergy(double x) const { return ApplyBase(calA2_, calA1_, calA0_, x); }
+  // Whether calA2, calA1 and calA0 are all finite numbers.
+  bool FiniteBase() const { return std::isfinite(calA2_) && std::isfinite(calA1_) && std::isfinite(calA0_); }
+  // ToChannel(e, 0) of a Straight calibration for an energy e whose
+  // quotient (e - calA0) / k is known to be finite, so that the linear
+  // estimate never falls back to e: the division alone.
+  double LinearQuotient(double e) const { return (e - calA0_) / divisor_; }
+  // The coefficients as widened, and k of the linear estimate.
+  double CalA2() const { return calA2_; }
+  double CalA1() const { return calA1_; }
+  double CalA0() const { return calA0_; }
+  double Divisor() const { return divisor_; }
+
   // The channel position of energy e.
   double ToChannel(double e, int options) const {
     double v = e;

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "energy/Boundaries.h"
 #include "energy/Calibration.h"
 #include "energy/Conversion.h"
 #include "energy/Integrate.h"
@@ -11,25 +13,72 @@
 
 namespace {
 
-// New channels worked out between two appends.
-const int32_t kBlock = 256;
+const char kBadFormat[] = "Неверный формат спектра %s";
+const char kNoMemory[] = "Недостаточно памяти для нормализации спектра %s";
+
+// Appends to the cleared `spectrum` one new channel per boundary from
+// position `first` of the old axis, up to the first boundary past the old
+// end (`old`'s count) or the most channels the spectrum can hold. Each
+// boundary ends one new channel and starts the next: it is worked out once,
+// with the contents of the old channel that holds it. The new channels are
+// worked out a block at a time and appended together. False when the
+// spectrum's storage could not grow.
+template <typename TPosition>
+bool AppendRebinned(const TPosition& position, const TChannelValues& old, double first, TSpectrum* spectrum) {
+  const TBoundaryBounds bounds = {static_cast<double>(old.nChannels), IndexLimit(old.nChannels)};
+  TRangeEnd from = MakeRangeEnd(old, ToFloat32(first), bounds.limit);
+  TBoundaryBlock ends;
+  float block[APPEND_BLOCK_SIZE];
+  // The new position, counted exactly in a double. The loop ends once the
+  // spectrum is full, long before k reaches 2^17.
+  double k = 1.0;
+  for (bool ended = false; !ended;) {
+    const int32_t count = FillBoundaries(position, k, bounds, &ends, &ended);
+    k += count;
+    for (int32_t j = 0; j < count; ++j) {
+      const TRangeEnd to = {ends.position[j], ends.index[j], ends.indexAsFloat[j], old.Get(ends.index[j] - 1)};
+      block[j] = IntegrateBetween(old, from, to);
+      from = to;
+    }
+    // Once the spectrum holds the most channels it can, further steps
+    // change nothing: stop there, also for a target whose energy never
+    // reaches the end of the old axis. Any other shortfall is the storage's.
+    if (spectrum->AppendValues(block, count) < count) return spectrum->header.nChannels >= MAX_CHANNELS;
+  }
+  return true;
+}
+
+// About how many new channels cover the old axis: the new position of the
+// old end, bounded to what a spectrum can hold. Only the room made for them
+// at once depends on it.
+int32_t ExpectedChannels(const TConversion& newScale, const TConversion& oldScale, int32_t oldChannels) {
+  const double end = newScale.ToChannel(oldScale.ToEnergy(static_cast<double>(oldChannels), 0), 0);
+  if (!(end > 0.0)) return 0;
+  if (!(end < MAX_CHANNELS)) return MAX_CHANNELS;
+  return static_cast<int32_t>(end) + 1;
+}
 
 }  // namespace
 
 int TEnorm::Normalize(TSpectrum* spectrum, TSpectrumHeader target) {
-  work = new TSpectrum(*spectrum);
-  // The spectrum is named by its file; the work copy of a spectrum that is
-  // not valid has no name of its own.
+  // The spectrum is named by its file.
   const char* name = spectrum->fileName ? spectrum->fileName : "";
-  if (!work->IsValid()) return Fail("Неверный формат спектра %s", name);
-  if (work->header.nChannels == 0) return Fail("Неверный формат спектра %s", name);
+  if (!spectrum->IsValid()) return Fail(kBadFormat, name);
+  if (spectrum->header.nChannels == 0) return Fail(kBadFormat, name);
 
+  // The work copy: the spectrum as it was, whose channels are taken over
+  // rather than copied (the spectrum is cleared below in any case).
+  work = new (std::nothrow) TSpectrum();
+  if (!work) return Fail(kNoMemory, name);
+  work->header = spectrum->header;
+  work->status = ST_OK;
+
+  TSpectrumHeader header = spectrum->header;
   const int markOptions = (options & NF_IDENTITY_CAL) ? CAL_SKIP_BASE : 0;
   double markEnergy = 0.0;
-  const float mark = spectrum->header.markChannel;
+  const float mark = header.markChannel;
   if (mark > 0.0f) markEnergy = spectrum->ChannelToEnergy(mark, markOptions);
 
-  TSpectrumHeader& header = spectrum->header;
   memcpy(reinterpret_cast<char*>(&header) + CAL_BLOCK_OFFSET,
          reinterpret_cast<const char*>(&target) + CAL_BLOCK_OFFSET, CAL_BLOCK_SIZE);
   if (options & NF_IDENTITY_CAL) {
@@ -48,36 +97,30 @@ int TEnorm::Normalize(TSpectrum* spectrum, TSpectrumHeader target) {
   const TConversion oldScale(work->header);
   const double first = oldScale.ToChannel(newScale.ToEnergy(0.0, 0), 0);
   if (!(header.flags & HF_RECORDS)) {
-    spectrum->Clear();
-    const double oldEnd = static_cast<double>(work->header.nChannels);
-    const TChannelValues oldValues(*work);
-    const double limit = IndexLimit(oldValues.nChannels);
-    // Each boundary ends one new channel and starts the next: its position
-    // and the index above it are worked out once. The new channels are
-    // worked out a block at a time and appended together.
-    float from = ToFloat32(first);
-    int32_t iFrom = IndexAbove(from, limit);
-    float block[kBlock];
-    int32_t k = 1;
-    for (bool last = false; !last;) {
-      int32_t filled = 0;
-      while (filled < kBlock && !last) {
-        const double next = oldScale.ToChannel(newScale.ToEnergy(k++, 0), 0);
-        const float to = ToFloat32(next);
-        const int32_t iTo = IndexAbove(to, limit);
-        block[filled++] = IntegrateBetween(oldValues, from, iFrom, to, iTo);
-        from = to;
-        iFrom = iTo;
-        last = !(oldEnd > next);  // past the old end, or not a number
-      }
-      // Once nothing more can be appended (the spectrum holds the most
-      // channels it can), further steps change nothing: stop there, also
-      // for a target whose energy never reaches the end of the old axis.
-      if (spectrum->AppendValues(block, filled) < filled) break;
+    work->TakeStorage(spectrum);
+    if (!spectrum->ClearWithRoom(ExpectedChannels(newScale, oldScale, work->header.nChannels))) {
+      spectrum->TakeStorage(work);
+      return Fail(kNoMemory, name);
     }
+    spectrum->header = header;
+    spectrum->header.nChannels = 0;
+    const TChannelValues oldValues(*work);
+    const bool appended = TStraightPosition::Applies(newScale, oldScale)
+                              ? AppendRebinned(TStraightPosition(newScale, oldScale), oldValues, first, spectrum)
+                              : AppendRebinned(TAnyPosition(newScale, oldScale), oldValues, first, spectrum);
+    if (!appended) {
+      // As it was: its header and its channels back.
+      spectrum->header = work->header;
+      spectrum->TakeStorage(work);
+      return Fail(kNoMemory, name);
+    }
+    spectrum->FitStorage();
+  } else {
+    spectrum->header = header;
   }
 
-  if (markEnergy > 0.0) header.markChannel = ToFloat32(spectrum->EnergyToChannel(markEnergy, 0));
+  if (markEnergy > 0.0)
+    spectrum->header.markChannel = ToFloat32(spectrum->EnergyToChannel(markEnergy, 0));
   ReleaseWork();
   return 1;
 }

@@ -18,13 +18,22 @@ class TEnorm {
 
   // Re-bins `spectrum` onto the calibration of `target`: afterwards channel
   // j holds what the spectrum counted between the energies of the target's
-  // positions j and j + 1. Returns 1, or 0 after a message box when the
-  // spectrum is not valid or has no channels (it is then unchanged).
+  // positions j and j + 1. Ending the spectrum at MAX_CHANNELS channels is
+  // a success. Returns 1, or 0 after a message box, with the spectrum
+  // exactly as it was:
+  //  - "Неверный формат спектра %s" when it is not valid or has no channels;
+  //  - "Недостаточно памяти для нормализации спектра %s" when memory ran
+  //    out: for the work copy, or for channels that the storage could not
+  //    grow to hold short of MAX_CHANNELS.
+  // %s is the spectrum's file name, cut to fit the message.
   int Normalize(TSpectrum* spectrum, TSpectrumHeader target);
 
   HWND owner;
   uint32_t options;
-  TSpectrum* work;  // the work copy, only while Normalize runs
+  // The work copy, only while Normalize runs: the spectrum's header as it
+  // was, and its channels, taken over rather than copied while new storage
+  // receives the re-binned ones.
+  TSpectrum* work;
 
  private:
   int Fail(const char* format, const char* text);

@@ -8,20 +8,23 @@
 
 #include "spectrum/ChannelValues.h"
 
-// The bound of IndexAbove on a spectrum of `nChannels` channels: no channel
-// past the spectrum's own last one is read, and 64000 channels are always
-// covered, as positions beyond a spectrum's end contribute nothing.
+// The bound on the work of one Integrate: channels up to 63999 are read
+// for a spectrum of any count, positions beyond its end contributing nothing.
+const int32_t INTEGRATE_MIN_LIMIT = 64000;
+
+// The bound of IndexAbove on a spectrum of `nChannels` channels: a longer
+// spectrum is read up to its own last channel.
 inline double IndexLimit(int32_t nChannels) {
-  return nChannels >= 64000 ? static_cast<double>(nChannels) + 1.0 : 64000.0;
+  return nChannels >= INTEGRATE_MIN_LIMIT ? static_cast<double>(nChannels) + 1.0 : INTEGRATE_MIN_LIMIT;
 }
 
 // The index just above a position: the position + 1, limited to [0, limit]
 // and truncated, so that index - 1 is the channel that holds the position.
+// The first comparison also takes NaN to the limit.
 inline int32_t IndexAbove(float position, double limit) {
-  double shifted = static_cast<double>(position) + 1.0;
-  if (shifted > limit || std::isnan(shifted)) shifted = limit;
-  if (shifted < 0.0) shifted = 0.0;
-  return static_cast<int32_t>(shifted);
+  const double shifted = static_cast<double>(position) + 1.0;
+  const double bounded = shifted < limit ? shifted : limit;
+  return static_cast<int32_t>(bounded > 0.0 ? bounded : 0.0);
 }
 
 // The channels `first` to `last` added up in rising order in single
@@ -36,20 +39,36 @@ inline float SumChannels(const TChannelValues& values, int32_t first, int32_t la
   return sum;
 }
 
-// The contents between the channel positions `from` and `to`, whose
-// IndexAbove are `iFrom` and `iTo`, contents spread evenly over each
-// channel; 0 for an empty range.
-inline float IntegrateBetween(const TChannelValues& values, float from, int32_t iFrom, float to,
-                              int32_t iTo) {
-  if (!(to > 0.0f)) return 0.0f;
-  if (!(from < to)) return 0.0f;
-  // Single precision throughout, in this order: the output file depends on it.
-  if (iFrom == iTo) return values.Get(iFrom - 1) * (to - from);
+// One end of a range of channel positions with what the integration needs
+// of it: the position, the index above it (IndexAbove), as an integer and
+// as a float, and the contents of the channel that holds it (Get(index - 1)).
+// A loop over neighbouring ranges works each end out once.
+struct TRangeEnd {
+  float position;
+  int32_t index;
+  float indexAsFloat;
+  float contents;
+};
+
+inline TRangeEnd MakeRangeEnd(const TChannelValues& values, float position, double limit) {
+  const int32_t index = IndexAbove(position, limit);
+  return TRangeEnd{position, index, static_cast<float>(index), values.Get(index - 1)};
+}
+
+// The contents between the channel positions `from` and `to`, contents
+// spread evenly over each channel; 0 for an empty range.
+inline float IntegrateBetween(const TChannelValues& values, const TRangeEnd& from, const TRangeEnd& to) {
+  if (!(to.position > 0.0f)) return 0.0f;
+  if (!(from.position < to.position)) return 0.0f;
+  // Single precision throughout, in this order: the output file depends on
+  // it. With from below to, the index of to is never below that of from.
+  const int32_t apart = to.index - from.index;
+  if (apart == 0) return from.contents * (to.position - from.position);
   // Whole channels lie between the two ends only when the ends are two or
   // more channels apart; otherwise the sum is its starting 0.
-  const float sum = iTo - iFrom >= 2 ? SumChannels(values, iFrom, iTo - 2) : 0.0f;
-  const float part = values.Get(iFrom - 1) * (static_cast<float>(iFrom) - from) + sum;
-  return values.Get(iTo - 1) * ((to + 1.0f) - static_cast<float>(iTo)) + part;
+  const float sum = apart >= 2 ? SumChannels(values, from.index, to.index - 2) : 0.0f;
+  const float part = from.contents * (from.indexAsFloat - from.position) + sum;
+  return to.contents * ((to.position + 1.0f) - to.indexAsFloat) + part;
 }
 
 // The contents between the channel positions `from` and `to`. The indices
@@ -58,5 +77,5 @@ inline float IntegrateBetween(const TChannelValues& values, float from, int32_t 
 // claims (up to 2^31 - 1, whose index would not fit 32 bits).
 inline float IntegratePositions(const TChannelValues& values, float from, float to) {
   const double limit = IndexLimit(values.count);
-  return IntegrateBetween(values, from, IndexAbove(from, limit), to, IndexAbove(to, limit));
+  return IntegrateBetween(values, MakeRangeEnd(values, from, limit), MakeRangeEnd(values, to, limit));
 }

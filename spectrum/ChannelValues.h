@@ -7,6 +7,11 @@
 
 #include "spectrum/Spectrum.h"
 
+// Values worked out between two calls of AppendValues by the loops that
+// rebuild a spectrum: few enough for the stack (1 KiB), enough that the
+// calls cost little per value.
+const int32_t APPEND_BLOCK_SIZE = 256;
+
 struct TChannelValues {
   explicit TChannelValues(const TSpectrum& s)
       : cells(s.IsValid() && !(s.header.flags & HF_RECORDS) ? s.cells : nullptr),

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "spectrum/ChannelStorage.h"
 #include "spectrum/TrimText.h"
 
 void TSpectrum::Reset() {
@@ -13,6 +14,11 @@ void TSpectrum::Reset() {
   records = nullptr;
   capacity = 0;
   status = ST_NOT_OPENED;
+}
+
+TSpectrum::TSpectrum() {
+  Reset();
+  memset(&header, 0, sizeof header);
 }
 
 TSpectrum::~TSpectrum() {
@@ -41,13 +47,13 @@ bool TSpectrum::AllocateStorage() {
   free(records);
   cells = nullptr;
   records = nullptr;
-  capacity = header.nChannels >= 1 ? header.nChannels : 100;
+  capacity = header.nChannels >= 1 ? header.nChannels : STORAGE_STEP;
   // Every byte zero, the attr bytes included. The storage comes from the C
   // heap so that Append can grow it in place.
   if (header.flags & HF_RECORDS)
-    records = static_cast<TChannelRecord*>(calloc(static_cast<size_t>(capacity), sizeof(TChannelRecord)));
+    records = static_cast<TChannelRecord*>(AllocateItems(capacity, sizeof(TChannelRecord)));
   else
-    cells = static_cast<TChannelCell*>(calloc(static_cast<size_t>(capacity), sizeof(TChannelCell)));
+    cells = static_cast<TChannelCell*>(AllocateItems(capacity, sizeof(TChannelCell)));
   if (cells || records) return true;
   capacity = 0;
   return false;

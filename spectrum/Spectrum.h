@@ -15,7 +15,7 @@ enum : int32_t {
   ST_REFUSED = 1,          // HF_REFUSE, or channel data too large to hold
   ST_NOT_OPENED = 2,       // initial state; the file did not open
   ST_BAD_FORMAT = 3,       // short header, wrong signature or short channel data
-  ST_BAD_CALIBRATION = 4,  // calA1 is not at least 1e-20
+  ST_BAD_CALIBRATION = 4,  // calA1 is not at least CAL_MIN_A1
 };
 
 class TSpectrum {
@@ -24,6 +24,9 @@ class TSpectrum {
   // name it is saved under); the outcome is in `status`. Shows no message
   // box.
   explicit TSpectrum(const char* path);
+  // An empty spectrum: no file, a header of zeros, no storage, not valid
+  // (ST_NOT_OPENED).
+  TSpectrum();
   // A copy of a valid spectrum: its header and contents, its own copy of
   // the file name, `attr` bytes 0 and no `displayName`. A copy of a
   // spectrum that is not valid is not valid.
@@ -48,6 +51,20 @@ class TSpectrum {
   void CopyHeader(const TSpectrum* source);
   // No channels, capacity 100, every other header field kept.
   void Clear();
+  // Clear with room for `channels` channels made at once (plain form): the
+  // capacity is the multiple of 100 that Append would have grown to for
+  // them, at least 100 and at most the one for MAX_CHANNELS. The room is
+  // not zeroed: appending writes the channels, then FitStorage the rest.
+  // False, with nothing changed, when the storage cannot be allocated.
+  bool ClearWithRoom(int32_t channels);
+  // Ends what ClearWithRoom began: the capacity becomes the one that Clear
+  // and one Append per channel would have left, the room beyond it given
+  // back, and every cell past the channels 0.
+  void FitStorage();
+  // Takes over the channel storage of `source` (cells, records, capacity),
+  // releasing its own: the channels are moved, not copied. `source` is
+  // left without storage; both headers and statuses stay as they are.
+  void TakeStorage(TSpectrum* source);
   // Appends one channel (plain form, at most MAX_CHANNELS); false, changing
   // nothing, when it cannot.
   inline bool Append(float value);

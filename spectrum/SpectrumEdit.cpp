@@ -2,12 +2,30 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "spectrum/ChannelStorage.h"
 #include "spectrum/Spectrum.h"
 
 namespace {
 
 // Growth of the plain-form storage, in cells.
-const int32_t kGrowthStep = 100;
+const int32_t kGrowthStep = STORAGE_STEP;
+
+// The capacity that Clear and one Append per channel leave for `channels`
+// channels: the first storage of 100 cells, grown 100 at a time while it is
+// full.
+int32_t GrownCapacity(int32_t channels) {
+  if (channels <= kGrowthStep) return kGrowthStep;
+  return (channels + kGrowthStep - 1) / kGrowthStep * kGrowthStep;
+}
+
+// Cell `i` of a block being appended: the value, and attr 0. All 8 bytes
+// from the cell's start are written: the 3 past its end, 0, belong to the
+// next cell, which is written after it. One store in place of two.
+inline void PutCellSpilling(TChannelCell* cell, float value) {
+  uint64_t bytes = 0;
+  memcpy(&bytes, &value, sizeof value);
+  memcpy(cell, &bytes, sizeof bytes);
+}
 
 }  // namespace
 
@@ -37,6 +55,48 @@ void TSpectrum::CopyHeader(const TSpectrum* source) {
   status = AllocateStorage() ? ST_OK : ST_REFUSED;
 }
 
+bool TSpectrum::ClearWithRoom(int32_t channels) {
+  if (status != ST_OK || (header.flags & HF_RECORDS)) return false;
+  const int32_t room = GrownCapacity(channels < MAX_CHANNELS ? channels : MAX_CHANNELS);
+  // Not zeroed here: the channels to come are written over it, and
+  // FitStorage zeroes what is left past them.
+  void* storage = ResizeItems(nullptr, room, sizeof(TChannelCell));
+  if (!storage) return false;
+  free(cells);
+  cells = static_cast<TChannelCell*>(storage);
+  capacity = room;
+  header.nChannels = 0;
+  return true;
+}
+
+void TSpectrum::FitStorage() {
+  if (status != ST_OK || (header.flags & HF_RECORDS) || !cells) return;
+  const int32_t count = header.nChannels;
+  const int32_t fitted = GrownCapacity(count);
+  if (fitted > capacity) return;
+  // Past the channels every byte is 0, as Clear and the growth leave it.
+  memset(cells + count, 0, static_cast<size_t>(fitted - count) * sizeof(TChannelCell));
+  if (fitted == capacity) return;
+  // Giving back the end of a block moves nothing; should the allocator
+  // refuse even that, the larger block serves as well.
+  void* smaller = ResizeItems(cells, fitted, sizeof(TChannelCell));
+  if (!smaller) return;
+  cells = static_cast<TChannelCell*>(smaller);
+  capacity = fitted;
+}
+
+void TSpectrum::TakeStorage(TSpectrum* source) {
+  if (source == this) return;
+  free(cells);
+  free(records);
+  cells = source->cells;
+  records = source->records;
+  capacity = source->capacity;
+  source->cells = nullptr;
+  source->records = nullptr;
+  source->capacity = 0;
+}
+
 void TSpectrum::Clear() {
   if (status != ST_OK) return;
   header.nChannels = 0;
@@ -51,7 +111,7 @@ bool TSpectrum::GrowStorage() {
   // realloc keeps the cells and, where the block can grow where it lies,
   // copies nothing: growing 100 cells at a time, a copy at every step
   // would cost time in proportion to the square of the channel count.
-  void* larger = realloc(cells, static_cast<size_t>(grown) * sizeof(TChannelCell));
+  void* larger = ResizeItems(cells, grown, sizeof(TChannelCell));
   if (!larger) return false;
   cells = static_cast<TChannelCell*>(larger);
   memset(cells + capacity, 0, static_cast<size_t>(grown - capacity) * sizeof(TChannelCell));
@@ -70,9 +130,20 @@ int32_t TSpectrum::AppendValues(const float* values, int32_t count) {
     int32_t room = capacity - first;
     if (room > MAX_CHANNELS - first) room = MAX_CHANNELS - first;
     if (room > count - appended) room = count - appended;
-    for (int32_t i = 0; i < room; ++i) {
-      cells[first + i].value = values[appended + i];
-      cells[first + i].attr = 0;
+    TChannelCell* out = cells + first;
+    const float* in = values + appended;
+    int32_t i = 0;
+    for (; i + 4 < room; i += 4) {
+      PutCellSpilling(out + i, in[i]);
+      PutCellSpilling(out + i + 1, in[i + 1]);
+      PutCellSpilling(out + i + 2, in[i + 2]);
+      PutCellSpilling(out + i + 3, in[i + 3]);
+    }
+    for (; i + 1 < room; ++i) PutCellSpilling(out + i, in[i]);
+    // The last cell of the block: nothing past it is written.
+    if (room > 0) {
+      out[room - 1].value = in[room - 1];
+      out[room - 1].attr = 0;
     }
     header.nChannels = first + room;
     appended += room;

@@ -14,6 +14,9 @@ enum : uint16_t {
 
 const uint16_t SPECTRUM_SIGNATURE = 0xABCD;
 const int MAX_CHANNELS = 65535;  // a spectrum is extended to at most this many
+// The smallest calA1 a spectrum may have: below it a position could not be
+// told from an energy (the inverse divides by calA1).
+const double CAL_MIN_A1 = 1e-20;
 
 #pragma pack(push, 1)
 struct TSpectrumHeader {

@@ -73,7 +73,7 @@ TSpectrum::TSpectrum(const char* path) {
       }
     }
   }
-  if (status == ST_OK && !(static_cast<double>(header.calA1) >= 1e-20)) status = ST_BAD_CALIBRATION;
+  if (status == ST_OK && !(static_cast<double>(header.calA1) >= CAL_MIN_A1)) status = ST_BAD_CALIBRATION;
   CloseFile(file);
   if (status == ST_OK) {
     UpperCaseField(header.text1);

@@ -6,11 +6,15 @@
 #      the combination, Save) at 4096, 16384 and 65535 channels;
 #   3. the whole procedure on three 65535-channel spectra, both inputs
 #      re-binned, timed with hyperfine beside the floor program (the same
-#      file work and nothing else), each run on fresh copies of the inputs;
+#      file work and nothing else) in alternated pairs, each run on fresh
+#      copies of the inputs;
 #   4. its peak memory (/usr/bin/time -v) and its instruction counts
 #      (valgrind --tool=callgrind), with perf when the machine has counters.
-# Prints each figure beside its target. Fails when something does not build
-# or run or a result file changed, never on a time.
+# Prints each figure beside its target: the median ratio of the whole run
+# to the floor program (at most 1.3), the instructions per input channel of
+# the re-binning (at most 65) and the peak memory; no target is a time. Fails
+# when something does not build or run or a result file changed, never on
+# a figure.
 #
 #   tools/bench.sh           the full run (a few minutes)
 #   tools/bench.sh --quick   every benchmark once and briefly: what CI runs
@@ -57,17 +61,38 @@ EOF
 args=("$run/BACK0.SPE" "$run/Elements/BACKADS.SPE" "$run/Comp/BACKADS.SPE" 3 2)
 input_bytes=$(cat "$out/input/BACK0.SPE" "$out/input/Elements/BACKADS.SPE" "$out/input/Comp/BACKADS.SPE" | wc -c)
 
-echo "== The whole procedure beside the floor program"
-runs=60
-warmup=5
-[ "$quick" -eq 1 ] && runs=3 && warmup=1
-hyperfine -N --warmup "$warmup" --runs "$runs" --prepare "bash $out/fresh-copies.sh" \
-  --export-csv "$out/e2e.csv" --export-json "$out/e2e.json" \
-  -n fonsub "$bin/fonsub ${args[*]}" -n floor "$bin/benchmarks/floor ${args[*]}"
-# Columns: command,mean,stddev,median,user,system,min,max (seconds).
-read -r fonsub_mean fonsub_median fonsub_min floor_mean floor_median floor_min < <(awk -F, '
-  $1 == "fonsub" { fm = $2; fd = $4; fn = $7 } $1 == "floor" { lm = $2; ld = $4; ln = $7 }
-  END { print fm, fd, fn, lm, ld, ln }' "$out/e2e.csv")
+echo "== The whole procedure beside the floor program, in pairs"
+# Each pair runs both on fresh copies of the inputs, one right after the
+# other, the order swapped from pair to pair; the figure is the median of
+# the pairs' ratios, which a machine whose load changes from moment to
+# moment moves far less than it moves either time.
+pairs=40
+warmup=3
+[ "$quick" -eq 1 ] && pairs=3 && warmup=0
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+: >"$out/pairs.txt"
+for ((i = 1 - warmup; i <= pairs; ++i)); do
+  first=(-n fonsub "$bin/fonsub ${args[*]}")
+  second=(-n floor "$bin/benchmarks/floor ${args[*]}")
+  if ((i % 2 == 0)); then
+    first=(-n floor "$bin/benchmarks/floor ${args[*]}")
+    second=(-n fonsub "$bin/fonsub ${args[*]}")
+  fi
+  hyperfine -N --runs 1 --style none --prepare "bash $out/fresh-copies.sh" \
+    --export-csv "$out/pair.csv" "${first[@]}" "${second[@]}" >/dev/null 2>"$out/pair.log"
+  # Columns: command,mean,stddev,median,user,system,min,max (seconds).
+  if ((i >= 1)); then
+    awk -F, '$1 == "fonsub" { a = $2 } $1 == "floor" { b = $2 } END { print a, b, a / b }' \
+      "$out/pair.csv" >>"$out/pairs.txt"
+  fi
+done
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+# The median of a column of pairs.txt.
+median() { sort -g -k"$1" "$out/pairs.txt" | awk -v k="$1" '{ v[NR] = $k } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio_median=$(median 3)
+fonsub_median=$(median 1)
+floor_median=$(median 2)
+read -r ratio_q1 ratio_q3 < <(sort -g -k3 "$out/pairs.txt" | awk '{ v[NR] = $3 } END { print v[int((NR + 3) / 4)], v[int((3 * NR + 3) / 4)] }')
 
 echo "== Peak memory"
 bash "$out/fresh-copies.sh"
@@ -109,22 +134,22 @@ normalize_ns=$(awk -v name="BM_Normalize/linear/$channels" '
   found && /"time_per_channel"/ { gsub(/[^0-9.e+-]/, "", $2); printf "%.2f", $2 * 1e9; exit }' "$out/micro.json")
 
 echo
-echo "== Figures ($( [ "$quick" -eq 1 ] && echo "quick run: times are rough" || echo "full run"))"
-awk -v fm="$fonsub_mean" -v fd="$fonsub_median" -v fn="$fonsub_min" \
-  -v lm="$floor_mean" -v ld="$floor_median" -v ln="$floor_min" \
-  -v rss="$fonsub_rss" -v frss="$floor_rss" -v bytes="$input_bytes" -v n="$channels" \
+echo "== Figures ($( [ "$quick" -eq 1 ] && echo "quick run: $pairs pairs, the ratio is rough" || echo "full run"))"
+awk -v ratio="$ratio_median" -v q1="$ratio_q1" -v q3="$ratio_q3" -v pairs="$pairs" \
+  -v fd="$fonsub_median" -v ld="$floor_median" -v load0="$load_before" -v load1="$load_after" \
+  -v cores="$(nproc)" -v rss="$fonsub_rss" -v frss="$floor_rss" -v bytes="$input_bytes" -v n="$channels" \
   -v nns="$normalize_ns" -v total="$total_ir" -v norm="$normalize_ir" -v comb="$combine_ir" \
   -v load="$load_ir" -v save="$save_ir" '
   function verdict(ok) { return ok ? "met" : "NOT met" }
   BEGIN {
-    ratio = fm / lm
-    printf "whole run (hyperfine, %d-channel inputs, fresh copies each run):\n", n
-    printf "  fonsub %.2f ms mean, %.2f median, %.2f min; floor %.2f ms mean, %.2f median, %.2f min\n", fm * 1e3, fd * 1e3, fn * 1e3, lm * 1e3, ld * 1e3, ln * 1e3
-    printf "  ratio of means %.2f (target <= 1.3): %s; of medians %.2f, of minimums %.2f\n", ratio, verdict(ratio <= 1.3), fd / ld, fn / ln
+    per = norm / (2 * n)
+    printf "whole run beside the floor program (%d-channel inputs, fresh copies, %d alternated pairs):\n", n, pairs
+    printf "  ratio, median of the pairs: %.3f (target <= 1.3): %s; middle half of the pairs %.3f .. %.3f\n", ratio, verdict(ratio <= 1.3), q1, q3
+    printf "  medians: fonsub %.2f ms, floor %.2f ms; load average %s before, %s after, on %d cores\n", fd * 1e3, ld * 1e3, load0, load1, cores
+    printf "re-binning a %d-channel spectrum, straight-line calibration (callgrind on fonsub, 2 re-binnings: %d):\n", n, norm
+    printf "  %.1f instructions per input channel (target <= 65): %s\n", per, verdict(per <= 65)
+    printf "  %.2f ns per channel in the micro-benchmark BM_Normalize/linear/%d (no target: it moves with the load)\n", nns, n
     limit = (2 * bytes + 2 * 1048576) / 1024
     printf "peak memory (/usr/bin/time -v): %d KiB; floor %d KiB; limit 2 x %d input bytes + 2 MiB = %.0f KiB: %s\n", rss, frss, bytes, limit, verdict(rss <= limit)
-    printf "re-binning a %d-channel spectrum, straight-line calibration:\n", n
-    printf "  %.2f ns per channel (micro-benchmark BM_Normalize/linear/%d, target <= 4): %s\n", nns, n, verdict(nns <= 4)
-    printf "  %.1f instructions per channel (callgrind on fonsub, 2 re-binnings of %d channels: %d)\n", norm / (2 * n), n, norm
     printf "instructions (callgrind) of the whole run: %d; loading %d, re-binning %d, combination %d (%.1f per channel), save %d\n", total, load, norm, comb, comb / n, save
   }'

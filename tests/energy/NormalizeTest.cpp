@@ -8,6 +8,7 @@
 
 #include "energy/Calibration.h"
 #include "energy/Enorm.h"
+#include "support/AllocationFaults.h"
 #include "support/HookedTest.h"
 #include "support/SpectrumFile.h"
 
@@ -26,8 +27,21 @@ std::vector<float> Values(const TSpectrum& s) {
   return values;
 }
 
+// Rises to 25 keV at position 50, then falls: it never reaches the end of
+// an old axis past 25 keV, and the new channels run on to the most a
+// spectrum can hold.
+TSpectrumHeader RisingThenFalling() {
+  TSpectrumHeader header = Linear(0, 1);
+  header.calA2 = -0.01f;
+  return header;
+}
+
 class Normalize : public HookedTest {
  protected:
+  void TearDown() override {
+    DisarmStorageAllocation();
+    HookedTest::TearDown();
+  }
   int Run(TSpectrum* s, const TSpectrumHeader& target, uint32_t options = 0) {
     TEnorm norm(nullptr, options);
     int result = norm.Normalize(s, target);
@@ -210,8 +224,7 @@ TEST_F(Normalize, LongFileNameIsCutToTheMessageBuffer) {
 // A target whose energy never reaches the end of the old axis: the loop
 // ends once the spectrum holds as many channels as a spectrum can.
 TEST_F(Normalize, EndsForATargetThatNeverReachesTheEndOfTheOldAxis) {
-  TSpectrumHeader target = Linear(0, 1);
-  target.calA2 = -0.01f;  // rises to 25 keV at position 50, then falls
+  const TSpectrumHeader target = RisingThenFalling();
   auto s = MakeSpectrum(Linear(0, 1), std::vector<float>(100, 1.0f));
   EXPECT_EQ(Run(s.get(), target), 1);
   EXPECT_EQ(+s->header.nChannels, MAX_CHANNELS);
@@ -228,6 +241,80 @@ TEST_F(Normalize, SpectraOfMoreThan64000ChannelsAreReBinnedToTheirEnd) {
   auto s = MakeSpectrum(Linear(0, 1), values);
   ASSERT_EQ(Run(s.get(), Linear(0, 1)), 1);
   EXPECT_EQ(Values(*s), values);
+}
+
+// However much room was made for the new channels at first, the spectrum
+// ends with the storage that Clear and one Append per channel leave: the
+// same capacity, and zeros past the last channel.
+TEST_F(Normalize, EndsWithTheStorageThatOneAppendPerChannelLeaves) {
+  struct Case {
+    const char* what;
+    TSpectrumHeader target;
+  } cases[] = {
+      {"half as many channels", Linear(0, 2)},
+      {"twice as many", Linear(0, 0.5f)},
+      {"starting far below the old start", Linear(-300, 1)},
+      {"beyond the old end", Linear(100, 1)},
+      {"grown far past the room made at first", RisingThenFalling()},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> values(250);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i % 7 + 1);
+    auto s = MakeSpectrum(Linear(0, 1), values);
+    ASSERT_EQ(Run(s.get(), c.target), 1) << c.what;
+
+    auto appended = MakeSpectrum(s->header, {});
+    appended->Clear();
+    for (float v : Values(*s)) ASSERT_TRUE(appended->Append(v)) << c.what;
+    ASSERT_EQ(s->capacity, appended->capacity) << c.what;
+    EXPECT_EQ(memcmp(s->cells, appended->cells, static_cast<size_t>(s->capacity) * sizeof(TChannelCell)), 0)
+        << c.what;
+  }
+}
+
+// Memory that runs out, for the room of the new channels or for a growth of
+// the storage short of the most channels a spectrum holds: one box that
+// says so, and the spectrum exactly as it was, header and channels.
+TEST_F(Normalize, MemoryThatRunsOutShowsItsBoxAndLeavesTheSpectrumAsItWas) {
+  struct Case {
+    const char* what;
+    int passing;  // allocations of channel storage that succeed first
+    TSpectrumHeader target;
+    std::string name;
+  } cases[] = {
+      {"no room for the new channels", 0, Linear(0, 0.5f), "/data/Comp/BG1.SPE"},
+      {"the storage cannot grow", 1, RisingThenFalling(), "/data/Elements/BG2.SPE"},
+      {"a long name is cut to the message", 0, Linear(0, 2), "/" + std::string(300, 'x')},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> values(100);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i) + 0.25f;
+    TSpectrumHeader header = Linear(0, 1);
+    header.markChannel = 10.0f;
+    auto s = MakeSpectrum(header, values);
+    s->SetFileName(c.name.c_str());
+    const std::string headerBefore = Bytes(s->header);
+    const TChannelCell* cellsBefore = s->cells;
+    const int32_t capacityBefore = s->capacity;
+
+    FailStorageAllocationAfter(c.passing);
+    HWND owner = reinterpret_cast<HWND>(0x42);
+    TEnorm norm(owner, 0);
+    EXPECT_EQ(norm.Normalize(s.get(), c.target), 0) << c.what;
+    EXPECT_TRUE(StorageAllocationFailed()) << c.what;
+    EXPECT_EQ(norm.work, nullptr) << c.what;
+    auto boxes = platform_hooks::TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << c.what;
+    EXPECT_EQ(boxes[0].owner, owner);
+    EXPECT_EQ(boxes[0].caption, "Нормализация энергетической шкалы");
+    EXPECT_EQ(boxes[0].text, ("Недостаточно памяти для нормализации спектра " + c.name).substr(0, 159)) << c.what;
+    EXPECT_EQ(boxes[0].style, static_cast<UINT>(MB_ICONERROR));
+
+    EXPECT_EQ(Bytes(s->header), headerBefore) << c.what;
+    EXPECT_EQ(s->cells, cellsBefore) << c.what;
+    EXPECT_EQ(s->capacity, capacityBefore) << c.what;
+    EXPECT_EQ(Values(*s), values) << c.what;
+  }
 }
 
 }  // namespace

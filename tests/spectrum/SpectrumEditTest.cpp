@@ -344,4 +344,85 @@ TEST_F(SpectrumEdit, ClearWithoutMemoryLeavesAValidEmptySpectrum) {
   EXPECT_EQ(spectrum.GetValue(0), 2.5f);
 }
 
+// Room made at once for the channels to come: the capacity that Append
+// would have grown to for them, no channels, the rest of the header kept.
+// FitStorage then gives back what was not used and zeroes the cells past
+// the channels.
+TEST_F(SpectrumEdit, ClearWithRoomMakesTheCapacityAppendWouldGrowToAndFitStorageGivesBackTheRest) {
+  struct Row {
+    int channels;  // room asked for
+    int room;      // capacity afterwards
+    int appends;   // values appended then
+    int fitted;    // capacity after FitStorage
+  } rows[] = {
+      {0, 100, 0, 100},         {100, 100, 100, 100},        {101, 200, 101, 200},
+      {1000, 1000, 150, 200},   {65535, 65600, 1, 100},      {70000, 65600, 65535, 65600},
+      {-5, 100, 250, 300},  // less room than needed: Append grows it as usual
+  };
+  for (const Row& row : rows) {
+    TSpectrum spectrum(Numbered("BG1.SPE", 500).c_str());
+    ASSERT_TRUE(spectrum.IsValid());
+    TSpectrumHeader expected = spectrum.header;
+    expected.nChannels = 0;
+    ASSERT_TRUE(spectrum.ClearWithRoom(row.channels)) << row.channels;
+    EXPECT_EQ(Bytes(spectrum.header), Bytes(expected)) << row.channels;
+    ASSERT_EQ(spectrum.capacity, row.room) << row.channels;
+    // Whatever the room held before, as the allocator may give it.
+    memset(spectrum.cells, 0x5A, static_cast<size_t>(row.room) * sizeof(TChannelCell));
+
+    for (int i = 0; i < row.appends; ++i) ASSERT_TRUE(spectrum.Append(1000.0f + i)) << i;
+    spectrum.FitStorage();
+    EXPECT_EQ(spectrum.capacity, row.fitted) << row.channels;
+    for (int i = 0; i < row.appends; ++i) ASSERT_EQ(spectrum.GetValue(i), 1000.0f + i) << i;
+    const TChannelCell zero = {};
+    for (int i = row.appends; i < row.fitted; ++i) ASSERT_EQ(0, memcmp(&spectrum.cells[i], &zero, sizeof zero)) << i;
+  }
+}
+
+TEST_F(SpectrumEdit, ClearWithRoomChangesNothingWithoutMemoryOrForASpectrumItCannotExtend) {
+  TSpectrum plain(Numbered("BG1.SPE", 10).c_str());
+  TSpectrum invalid(BadCalibration("BADCAL.SPE", 10).c_str());
+  std::string path = dir / "REC.SPE";
+  WriteRecordsSpectrum(path, {{{1, 2, 3, 4, 5, 6, 7, 8}, 9}});
+  TSpectrum records(path.c_str());
+  // Every case has the next allocation fail; only the first gets as far.
+  struct Case {
+    const char* what;
+    TSpectrum* spectrum;
+    bool allocates;
+  } cases[] = {{"no memory", &plain, true}, {"not valid", &invalid, false}, {"records form", &records, false}};
+  for (const Case& c : cases) {
+    const std::string header = Bytes(c.spectrum->header);
+    TChannelCell* cells = c.spectrum->cells;
+    TChannelRecord* recordsBefore = c.spectrum->records;
+    const int32_t capacity = c.spectrum->capacity;
+    FailNextStorageAllocation();
+    EXPECT_FALSE(c.spectrum->ClearWithRoom(1000)) << c.what;
+    EXPECT_EQ(StorageAllocationFailed(), c.allocates) << c.what;
+    EXPECT_EQ(Bytes(c.spectrum->header), header) << c.what;
+    EXPECT_EQ(c.spectrum->cells, cells) << c.what;
+    EXPECT_EQ(c.spectrum->records, recordsBefore) << c.what;
+    EXPECT_EQ(c.spectrum->capacity, capacity) << c.what;
+    DisarmStorageAllocation();
+  }
+}
+
+// The storage moves from one spectrum to the other, not its copy; the
+// headers stay where they were.
+TEST_F(SpectrumEdit, TakeStorageMovesTheChannelsAndLeavesTheSourceWithout) {
+  TSpectrum source(Numbered("BG1.SPE", 10).c_str());
+  TSpectrum taker(Numbered("BG2.SPE", 3).c_str());
+  ASSERT_TRUE(source.IsValid() && taker.IsValid());
+  TChannelCell* cells = source.cells;
+  taker.TakeStorage(&source);
+  EXPECT_EQ(taker.cells, cells);
+  EXPECT_EQ(taker.capacity, 10);
+  EXPECT_EQ(Packed(taker.header.nChannels), 3);
+  EXPECT_EQ(taker.GetValue(2), 2.5f);
+  EXPECT_EQ(source.cells, nullptr);
+  EXPECT_EQ(source.capacity, 0);
+  EXPECT_EQ(Packed(source.header.nChannels), 10);
+  EXPECT_EQ(source.GetValue(0), 0.0f);  // no storage: nothing is read
+}
+
 }  // namespace
