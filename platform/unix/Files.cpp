@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "platform/unix/Internal.h"
@@ -184,9 +185,17 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRIB
   if ((created || existed) && regular && !ApplyAttributes(p, fd, st, attributes | FILE_ATTRIBUTE_ARCHIVE))
     return fail(GetLastError());
 
-  auto* file = new OpenFile{fd, wantRead, wantWrite, regular, ""};
-  if (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) file->deleteOnClose = path;
-  platform_unix::AddHandle(file, platform_unix::HandleKind::File);
+  // The system's calls throw nothing: memory that runs out here fails the
+  // call like any other reason, the descriptor closed.
+  OpenFile* file = nullptr;
+  try {
+    file = new OpenFile{fd, wantRead, wantWrite, regular, ""};
+    if (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) file->deleteOnClose = path;
+    platform_unix::AddHandle(file, platform_unix::HandleKind::File);
+  } catch (const std::bad_alloc&) {
+    delete file;
+    return fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
   SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return file;
 }

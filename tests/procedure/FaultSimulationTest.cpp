@@ -82,11 +82,13 @@ class FaultSimulation : public HookedTest {
     if (readOnlyResult) MakeReadOnly(comp);
   }
 
+  // The arguments are made before any fault is armed: the run is to meet
+  // the fault, not the test.
   int Run() {
-    std::string args[] = {"fonsub", back0, elem, comp, "1"};
     char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), nullptr};
     return RunProcedure(5, argv);
   }
+  std::string args[5] = {"fonsub", back0, elem, comp, "1"};
   // The run as it goes without a fault: no box, the result rewritten, the
   // previous one under the backup name. Returns the result.
   std::string CleanRun() {
