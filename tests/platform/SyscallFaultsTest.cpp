@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrnoCase{"EACCES_Open", EACCES, "open", Operation::Open, ERROR_ACCESS_DENIED, kAccessDenied},
         ErrnoCase{"EPERM_Unlink", EPERM, "unlink", Operation::Delete, ERROR_ACCESS_DENIED, kAccessDenied},
         ErrnoCase{"EPERM_Chmod", EPERM, "chmod", Operation::SetAttributes, ERROR_ACCESS_DENIED, kAccessDenied},
-        ErrnoCase{"ENOSPC_Setxattr", ENOSPC, "setxattr", Operation::SetAttributes, ERROR_DISK_FULL, kDiskFull},
+        ErrnoCase{"ENOSPC_Lsetxattr", ENOSPC, "lsetxattr", Operation::SetAttributes, ERROR_DISK_FULL, kDiskFull},
         ErrnoCase{"EROFS_Create", EROFS, "open", Operation::Create, ERROR_WRITE_PROTECT, kWriteProtect},
         ErrnoCase{"EROFS_Rename", EROFS, "renameat2", Operation::Move, ERROR_WRITE_PROTECT, kWriteProtect},
         ErrnoCase{"ENOSPC_Write", ENOSPC, "write", Operation::Write, ERROR_DISK_FULL, kDiskFull},
@@ -251,7 +251,7 @@ TEST_F(SyscallFaults, InterruptedCallsOnNamesAreMadeAgain) {
     Operation operation;
   } cases[] = {
       {"open", Operation::Open},     {"open", Operation::Create},   {"fsync", Operation::Flush},
-      {"unlink", Operation::Delete}, {"renameat2", Operation::Move}, {"setxattr", Operation::SetAttributes},
+      {"unlink", Operation::Delete}, {"renameat2", Operation::Move}, {"lsetxattr", Operation::SetAttributes},
   };
   for (const Case& c : cases) {
     WriteWholeFile(path, kContents);
