@@ -172,10 +172,7 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRIB
   if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
   if (disposition == OPEN_EXISTING && wantWrite && IsReadOnly(st)) return fail(ERROR_ACCESS_DENIED);
   bool regular = S_ISREG(st.st_mode);
-  if (existed) {
-    if (!MayRecreate(fd, st, attributes)) return fail(ERROR_ACCESS_DENIED);
-    if (regular && sys::ftruncate(fd, 0) != 0) return fail(platform_unix::ErrorFromErrno(errno));
-  }
+  if (existed && !MayRecreate(fd, st, attributes)) return fail(ERROR_ACCESS_DENIED);
   if (regular) {
     int flags = sys::fcntl(fd, F_GETFL);
     if (flags < 0 || sys::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
@@ -183,6 +180,8 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRIB
   }
   if ((created || existed) && regular && !ApplyAttributes(p, fd, st, attributes | FILE_ATTRIBUTE_ARCHIVE))
     return fail(GetLastError());
+  // Emptied last, so that a create that fails keeps the previous contents.
+  if (existed && regular && sys::ftruncate(fd, 0) != 0) return fail(platform_unix::ErrorFromErrno(errno));
 
   auto* file = new OpenFile{fd, wantRead, wantWrite, regular, ""};
   if (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) file->deleteOnClose = path;
