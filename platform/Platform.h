@@ -3,9 +3,11 @@
 //
 // On Windows this is the real <windows.h>. Elsewhere the declarations below
 // stand in for it; platform/unix implements them over POSIX so that the
-// program's code behaves the same: texts in Windows-1251, the read-only
-// attribute enforced even for root, MoveFileA refusing an existing name, and
-// message boxes written to standard error in UTF-8.
+// program's code behaves the same: texts and names in Windows-1251 (names
+// are UTF-8 on the disk), the read-only attribute enforced even for root,
+// MoveFileA refusing an existing name, calls on names acting on a link
+// itself, named mutexes shared with other processes, and message boxes
+// written to standard error in UTF-8.
 #pragma once
 
 #ifdef _WIN32

@@ -63,13 +63,12 @@ HANDLE FailOpen(int fd, DWORD error) {
 
 bool IsReadOnly(const struct stat& st) { return S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR); }
 
-// The attributes kept in the extended attribute of the file at `path`, or
-// of the open file `fd` when it is not -1; of a link itself with `link`.
-DWORD StoredAttributes(const char* path, int fd, bool link = false) {
+// The attributes kept in the extended attribute of the open file `fd`, or,
+// when it is -1, of the name `path` itself (of a link, not of its file).
+DWORD StoredAttributes(const char* path, int fd) {
   uint32_t bits = 0;
-  ssize_t n = fd >= 0  ? sys::fgetxattr(fd, kAttributeName, &bits, sizeof bits)
-              : link ? sys::lgetxattr(path, kAttributeName, &bits, sizeof bits)
-                     : sys::getxattr(path, kAttributeName, &bits, sizeof bits);
+  ssize_t n = fd >= 0 ? sys::fgetxattr(fd, kAttributeName, &bits, sizeof bits)
+                      : sys::lgetxattr(path, kAttributeName, &bits, sizeof bits);
   return n == sizeof bits ? bits & kStoredAttributes : 0;
 }
 
@@ -81,6 +80,7 @@ DWORD Attributes(DWORD stored, const struct stat& st) {
 }
 
 // Gives the file at `path` (open as `fd`, or -1) the attributes `attributes`.
+// `path` is not a link: Linux has no mode of a link to change.
 bool ApplyAttributes(const char* path, int fd, const struct stat& st, DWORD attributes) {
   mode_t mode = st.st_mode & 07777;
   if (S_ISREG(st.st_mode)) {
@@ -93,8 +93,8 @@ bool ApplyAttributes(const char* path, int fd, const struct stat& st, DWORD attr
     return FailErrno(path);
   uint32_t bits = attributes & kStoredAttributes;
   int rc = bits ? (fd >= 0 ? sys::fsetxattr(fd, kAttributeName, &bits, sizeof bits, 0)
-                           : sys::setxattr(path, kAttributeName, &bits, sizeof bits, 0))
-                : (fd >= 0 ? sys::fremovexattr(fd, kAttributeName) : sys::removexattr(path, kAttributeName));
+                           : sys::lsetxattr(path, kAttributeName, &bits, sizeof bits, 0))
+                : (fd >= 0 ? sys::fremovexattr(fd, kAttributeName) : sys::lremovexattr(path, kAttributeName));
   if (rc != 0 && errno != ENODATA && errno != ENOTSUP) return FailErrno(path);
   return true;
 }
@@ -173,10 +173,7 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRIB
   if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
   if (disposition == OPEN_EXISTING && wantWrite && IsReadOnly(st)) return fail(ERROR_ACCESS_DENIED);
   bool regular = S_ISREG(st.st_mode);
-  if (existed) {
-    if (!MayRecreate(fd, st, attributes)) return fail(ERROR_ACCESS_DENIED);
-    if (regular && sys::ftruncate(fd, 0) != 0) return fail(platform_unix::ErrorFromErrno(errno));
-  }
+  if (existed && !MayRecreate(fd, st, attributes)) return fail(ERROR_ACCESS_DENIED);
   if (regular) {
     int flags = sys::fcntl(fd, F_GETFL);
     if (flags < 0 || sys::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
@@ -184,6 +181,8 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRIB
   }
   if ((created || existed) && regular && !ApplyAttributes(p, fd, st, attributes | FILE_ATTRIBUTE_ARCHIVE))
     return fail(GetLastError());
+  // Emptied last, so that a create that fails keeps the previous contents.
+  if (existed && regular && sys::ftruncate(fd, 0) != 0) return fail(platform_unix::ErrorFromErrno(errno));
 
   // The system's calls throw nothing: memory that runs out here fails the
   // call like any other reason, the descriptor closed.
@@ -378,7 +377,7 @@ DWORD GetFileAttributesA(LPCSTR name) {
   if (!S_ISLNK(st.st_mode)) return Attributes(StoredAttributes(path.c_str(), -1), st);
   // A symbolic link is never read-only itself; it is a folder when it
   // points to one, as Windows tells a folder link from a file link.
-  DWORD attributes = StoredAttributes(path.c_str(), -1, true) | FILE_ATTRIBUTE_REPARSE_POINT;
+  DWORD attributes = StoredAttributes(path.c_str(), -1) | FILE_ATTRIBUTE_REPARSE_POINT;
   struct stat target;
   if (sys::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
   return attributes;

@@ -6,8 +6,10 @@
 // kernel frees it when the process ends, however it ends, so that nothing is
 // left behind after a crash. Within a process the mutex also has an owning
 // thread and a count of its nested waits, as on Windows. A waiter tries
-// again every kPollMs until its time is up. An owner that ends without
-// releasing leaves the mutex free; WAIT_ABANDONED is not told apart.
+// again every kPollMs until its time is up. A thread that ends owning a
+// mutex leaves it abandoned: the next wait in the process gets it with
+// WAIT_ABANDONED. A process that ends owning one leaves it free; the other
+// processes cannot tell that from a release.
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -37,6 +40,7 @@ struct Mutex {
   std::thread::id owner;
   unsigned recursion = 0;
   int fd = -1;  // the bound socket while a named mutex is owned
+  bool abandoned = false;  // its owning thread ended without releasing it
 };
 
 struct MutexHandle {
@@ -46,6 +50,7 @@ struct MutexHandle {
 struct State {
   std::mutex lock;
   std::map<std::string, Mutex*> named;
+  std::set<Mutex*> all;  // named or not
 };
 
 // A forked child owns none of its parent's mutexes: their sockets are
@@ -66,8 +71,7 @@ State& Mutexes() {
 }
 
 void ForgetOwnership() {
-  for (auto& entry : Mutexes().named) {
-    Mutex* mutex = entry.second;
+  for (Mutex* mutex : Mutexes().all) {
     if (mutex->fd >= 0) sys::close(mutex->fd);
     mutex->fd = -1;
     mutex->owned = false;
@@ -90,7 +94,29 @@ std::string KeyOf(const std::string& name) {
   return key;
 }
 
-enum class Attempt { Acquired, Busy, Failed };
+void GiveUp(Mutex* mutex) {
+  if (mutex->fd >= 0) sys::close(mutex->fd);
+  mutex->fd = -1;
+  mutex->owned = false;
+  mutex->recursion = 0;
+}
+
+// Made in each thread that comes to own a mutex; when the thread ends, what
+// it still owns is abandoned.
+struct Owner {
+  ~Owner() {
+    State& state = Mutexes();
+    std::lock_guard<std::mutex> guard(state.lock);
+    for (Mutex* mutex : state.all) {
+      if (!mutex->owned || mutex->owner != std::this_thread::get_id()) continue;
+      GiveUp(mutex);
+      mutex->abandoned = true;
+    }
+  }
+};
+thread_local Owner owner;
+
+enum class Attempt { Acquired, Abandoned, Busy, Failed };
 
 // One try to own `mutex` for this thread; with the state's lock held.
 // Failed leaves the error code in the last error.
@@ -119,17 +145,13 @@ Attempt TryAcquire(Mutex* mutex) {
     }
     mutex->fd = fd;
   }
+  (void)&owner;  // this thread's Owner exists from here on
   mutex->owned = true;
   mutex->owner = std::this_thread::get_id();
   mutex->recursion = 1;
-  return Attempt::Acquired;
-}
-
-void GiveUp(Mutex* mutex) {
-  if (mutex->fd >= 0) sys::close(mutex->fd);
-  mutex->fd = -1;
-  mutex->owned = false;
-  mutex->recursion = 0;
+  bool abandoned = mutex->abandoned;
+  mutex->abandoned = false;
+  return abandoned ? Attempt::Abandoned : Attempt::Acquired;
 }
 
 MutexHandle* LookupMutex(HANDLE handle) {
@@ -175,6 +197,7 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES /*security*/, BOOL initialOwner, LPCST
     mutex = new Mutex;
     mutex->key = key;
     if (name) state.named[key] = mutex;
+    state.all.insert(mutex);
   }
   DWORD result = existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
   if (initialOwner && !existed) {
@@ -185,6 +208,7 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES /*security*/, BOOL initialOwner, LPCST
       DWORD error = GetLastError();
       if (mutex->handles == 0) {
         if (name) state.named.erase(key);
+        state.all.erase(mutex);
         delete mutex;
       }
       SetLastError(error);
@@ -216,6 +240,7 @@ DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
       attempt = TryAcquire(handle->mutex);
     }
     if (attempt == Attempt::Acquired) return WAIT_OBJECT_0;
+    if (attempt == Attempt::Abandoned) return WAIT_ABANDONED;
     if (attempt == Attempt::Failed) return WAIT_FAILED;
     auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
     if (milliseconds != INFINITE && waited.count() >= static_cast<long long>(milliseconds)) return WAIT_TIMEOUT;
@@ -256,6 +281,7 @@ bool CloseMutexObject(HANDLE object) {
   if (--mutex->handles == 0) {
     GiveUp(mutex);
     if (!mutex->key.empty()) state.named.erase(mutex->key);
+    state.all.erase(mutex);
     delete mutex;
   }
   return true;

@@ -164,6 +164,23 @@ TEST_F(Mutexes, AnOwnerThatIsKilledLeavesTheMutexFree) {
   EXPECT_TRUE(CloseHandle(mutex));
 }
 
+// A thread that ends owning the mutex abandons it: the next waiter owns it
+// and is told so, once.
+TEST_F(Mutexes, AThreadThatEndsOwningTheMutexAbandonsIt) {
+  for (bool named : {true, false}) {
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, named ? name.c_str() : nullptr);
+    ASSERT_NE(mutex, nullptr);
+    std::atomic<DWORD> taken{WAIT_FAILED};
+    std::thread([&] { taken = WaitForSingleObject(mutex, 0); }).join();
+    EXPECT_EQ(taken, WAIT_OBJECT_0) << named;
+    EXPECT_EQ(WaitForSingleObject(mutex, 1000), WAIT_ABANDONED) << named;
+    EXPECT_TRUE(ReleaseMutex(mutex)) << named;
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0) << named;
+    EXPECT_TRUE(ReleaseMutex(mutex)) << named;
+    EXPECT_TRUE(CloseHandle(mutex));
+  }
+}
+
 TEST_F(Mutexes, NamesHoldAnyBytesButABackslash) {
   struct Case {
     std::string name;

@@ -3,6 +3,7 @@
 // situation; interrupted calls and partial transfers are made good; every
 // system call can be replaced by name; and every stand-in call is seen by the
 // call observer.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrnoCase{"EACCES_Open", EACCES, "open", Operation::Open, ERROR_ACCESS_DENIED, kAccessDenied},
         ErrnoCase{"EPERM_Unlink", EPERM, "unlink", Operation::Delete, ERROR_ACCESS_DENIED, kAccessDenied},
         ErrnoCase{"EPERM_Chmod", EPERM, "chmod", Operation::SetAttributes, ERROR_ACCESS_DENIED, kAccessDenied},
-        ErrnoCase{"ENOSPC_Setxattr", ENOSPC, "setxattr", Operation::SetAttributes, ERROR_DISK_FULL, kDiskFull},
+        ErrnoCase{"ENOSPC_Lsetxattr", ENOSPC, "lsetxattr", Operation::SetAttributes, ERROR_DISK_FULL, kDiskFull},
         ErrnoCase{"EROFS_Create", EROFS, "open", Operation::Create, ERROR_WRITE_PROTECT, kWriteProtect},
         ErrnoCase{"EROFS_Rename", EROFS, "renameat2", Operation::Move, ERROR_WRITE_PROTECT, kWriteProtect},
         ErrnoCase{"ENOSPC_Write", ENOSPC, "write", Operation::Write, ERROR_DISK_FULL, kDiskFull},
@@ -251,7 +252,7 @@ TEST_F(SyscallFaults, InterruptedCallsOnNamesAreMadeAgain) {
     Operation operation;
   } cases[] = {
       {"open", Operation::Open},     {"open", Operation::Create},   {"fsync", Operation::Flush},
-      {"unlink", Operation::Delete}, {"renameat2", Operation::Move}, {"setxattr", Operation::SetAttributes},
+      {"unlink", Operation::Delete}, {"renameat2", Operation::Move}, {"lsetxattr", Operation::SetAttributes},
   };
   for (const Case& c : cases) {
     WriteWholeFile(path, kContents);
@@ -334,6 +335,59 @@ TEST_F(SyscallFaults, AnyCountedSyscallCanBeStruckInTurn) {
     }
   }
   platform_hooks::DisarmSyscallFault();
+}
+
+int OpenDescriptors() {
+  int count = 0;
+  DIR* fds = opendir("/proc/self/fd");
+  while (readdir(fds)) ++count;
+  closedir(fds);
+  return count;
+}
+
+// For N = 1, 2, 3, ... the N-th system call of a create fails, until one
+// goes through: a create that fails leaves no file it made and no
+// descriptor open; one over an existing file leaves its contents unless it
+// succeeds.
+TEST_F(SyscallFaults, ACreateFailingAtAnySyscallLeavesNothingHalfMade) {
+  std::string made = dir / "made.spe";
+  struct Case {
+    const char* what;
+    DWORD disposition;
+    bool exists;
+  } cases[] = {
+      {"CREATE_NEW", CREATE_NEW, false},
+      {"CREATE_ALWAYS of a new file", CREATE_ALWAYS, false},
+      {"CREATE_ALWAYS over a file", CREATE_ALWAYS, true},
+  };
+  for (const Case& c : cases) {
+    bool fired = true;
+    unsigned nth = 1;
+    for (; fired; ++nth) {
+      SetFileAttributesA(made.c_str(), 0);
+      std::remove(made.c_str());
+      if (c.exists) WriteWholeFile(made, "previous");
+      const int descriptors = OpenDescriptors();
+      ArmSyscallFault(SyscallFault{"", nth, EIO, SyscallFaultKind::Error});
+      HANDLE file = CreateFileA(made.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, c.disposition,
+                                FILE_ATTRIBUTE_HIDDEN, nullptr);
+      fired = platform_hooks::SyscallFaultFired();
+      platform_hooks::DisarmSyscallFault();
+      if (file != INVALID_HANDLE_VALUE) {
+        EXPECT_TRUE(CloseHandle(file));
+        EXPECT_EQ(ReadWholeFile(made), "") << c.what << " " << nth;
+      } else {
+        EXPECT_TRUE(fired) << c.what << " " << nth;
+        if (c.exists) {
+          EXPECT_EQ(ReadWholeFile(made), "previous") << c.what << " " << nth;
+        } else {
+          EXPECT_FALSE(PathExists(made)) << c.what << " " << nth;
+        }
+      }
+      EXPECT_EQ(OpenDescriptors(), descriptors) << c.what << " " << nth;
+    }
+    EXPECT_GT(nth, 4u) << c.what;  // several system calls were struck in turn
+  }
 }
 
 struct Seen {
