@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "platform/Console.h"
-#include "procedure/Procedure.h"
 #include "support/FileCompare.h"
 #include "support/HookedTest.h"
 #include "support/RunProgram.h"
