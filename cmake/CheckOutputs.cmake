@@ -1,14 +1,19 @@
-# Runs the program on made-up input sets (make_inputs) and on the example
-# spectra and fails unless every result file is, byte for byte, the one the
-# program wrote before its inner loops were rewritten for speed: the SHA-256
-# of each was recorded from that build. The sets cover straight-line,
-# quadratic and corrected calibrations with each axis transform, results
-# with fewer channels than their inputs, and spectra of more than 64000
-# channels.
+# Guards against change, and explains nothing: runs the program on made-up
+# input sets (make_inputs) and on the example spectra and fails unless every
+# result file is, byte for byte, the one the program wrote before its inner
+# loops were rewritten for speed. The SHA-256 of each was recorded from that
+# build, not derived from anything; a mismatch says that a result changed,
+# not which one is right (the unit tests of each step say that). The sets
+# cover straight-line, quadratic and corrected calibrations with each axis
+# transform, results with fewer channels than their inputs, and spectra of
+# more than 64000 channels. A failure names each set whose result changed,
+# first to last, with what it was made from, both checksums and where the
+# new result is kept for a look (e.g. with specinfo).
 #
 #   cmake -DFONSUB=... -DMAKE_INPUTS=... -DEXAMPLES=... -DOUT=... -P CheckOutputs.cmake
 
-# name | what make_inputs is given ("examples": the example spectra) | counts | SHA-256 of the result
+# name | what make_inputs is given ("examples": the example spectra) | counts | SHA-256 of the result, as
+# recorded
 set(CASES
   "linear-4096|linear 4096|3 2|8fe512c2643e572b0deed7a7e055cf41b33af991a22d19bc595e2ed544bcfa88"
   "linear-65535|linear 65535|3 2|842c08792205cc8556065c6fb1fd57850b186fd3fdc0ad6902f0d6327c6349d7"
@@ -53,8 +58,14 @@ foreach(case IN LISTS CASES)
   message(STATUS "${name}: ${actual}")
   if(NOT actual STREQUAL expected)
     list(APPEND failed "${name}")
+    list(JOIN input " " made_from)
+    list(JOIN counts " " given)
+    message(SEND_ERROR "${name}: the result of the input set \"${made_from}\" with the counts \"${given}\" "
+                       "is not the recorded one: SHA-256 expected ${expected}, got ${actual}; "
+                       "the result is kept at ${dir}/Comp/BACKADS.SPE")
   endif()
 endforeach()
 if(failed)
-  message(FATAL_ERROR "results not as recorded: ${failed}")
+  list(GET failed 0 first)
+  message(FATAL_ERROR "results not as recorded: ${failed} (the first that differs: ${first})")
 endif()

@@ -1,13 +1,18 @@
-// The energy-scale code gives, bit for bit, the results that it gave before
-// its inner loops were rewritten for speed. Each case runs one operation
-// over many arguments on a made-up spectrum and folds the bits of every
-// result into one checksum; the expected checksums were recorded from the
-// build before the rewrite. A change in the order or the precision of any
-// step (a sum taken in double, channels added in another order, a widened
-// field read differently) changes them.
+// Guards against change, and explains nothing: the energy-scale code gives,
+// bit for bit, the results that it gave before its inner loops were
+// rewritten for speed. Each case runs one operation over many arguments on
+// a made-up spectrum and folds the bits of every result into one checksum;
+// the expected checksums were recorded from the build before the rewrite,
+// and are not derived from anything. A change in the order or the
+// precision of any step (a sum taken in double, channels added in another
+// order, a widened field read differently) changes them. A failure names
+// the case whose results changed (the operation, the spectrum, the
+// arguments' range) with both checksums; it cannot say which result is
+// right: the tests of each operation do that.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "benchmarks/SyntheticInputs.h"
 #include "energy/Calibration.h"
@@ -42,6 +47,26 @@ double Uniform(std::mt19937& gen, double lo, double hi) {
   return lo + (hi - lo) * (static_cast<double>(gen()) / 4294967296.0);
 }
 
+// The kind of a made-up set, in the words of a failure message.
+const char* KindName(TSyntheticKind kind) {
+  switch (kind) {
+    case TSyntheticKind::Linear: return "straight-line";
+    case TSyntheticKind::Wide: return "wide straight-line";
+    case TSyntheticKind::Quadratic: return "quadratic";
+    case TSyntheticKind::Correction: return "corrected";
+  }
+  return "unknown";
+}
+
+// Passes when the checksum of the case `what` is still the recorded one;
+// otherwise says which case changed, with both checksums.
+::testing::AssertionResult StaysAsRecorded(const std::string& what, uint64_t expected, uint64_t got) {
+  if (got == expected) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "the results of " << what << " are not the recorded ones: checksum expected " << expected
+         << ", got " << got;
+}
+
 std::unique_ptr<TSpectrum> Synthetic(TSyntheticKind kind, int which, int32_t nChannels) {
   const TSpectrumHeader header = SyntheticHeader(kind, which, nChannels);
   std::vector<float> values;
@@ -64,7 +89,7 @@ uint64_t IntegrateChecksum(const TSpectrum& s, bool inEnergy, double lo, double 
   return sum.value();
 }
 
-TEST(RecordedResults, IntegrateOverPositions) {
+TEST(RecordedResults, IntegrateOverPositionsStaysAsRecorded) {
   struct Case {
     int32_t nChannels;
     double lo, hi;  // where the ranges start
@@ -77,11 +102,15 @@ TEST(RecordedResults, IntegrateOverPositions) {
   };
   for (const Case& c : cases) {
     auto s = Synthetic(TSyntheticKind::Linear, 0, c.nChannels);
-    EXPECT_EQ(IntegrateChecksum(*s, false, c.lo, c.hi, 7), c.expected) << c.nChannels << " from " << c.lo;
+    const std::string what =
+        (::testing::Message() << "Integrate over positions, ranges starting from " << c.lo << " to " << c.hi
+                              << " in a straight-line spectrum of " << c.nChannels << " channels")
+            .GetString();
+    EXPECT_TRUE(StaysAsRecorded(what, c.expected, IntegrateChecksum(*s, false, c.lo, c.hi, 7)));
   }
 }
 
-TEST(RecordedResults, IntegrateOverEnergies) {
+TEST(RecordedResults, IntegrateOverEnergiesStaysAsRecorded) {
   struct Case {
     TSyntheticKind kind;
     uint64_t expected;
@@ -91,13 +120,16 @@ TEST(RecordedResults, IntegrateOverEnergies) {
   };
   for (const Case& c : cases) {
     auto s = Synthetic(c.kind, 0, 16384);
-    EXPECT_EQ(IntegrateChecksum(*s, true, -10.0, 3100.0, 11), c.expected) << static_cast<int>(c.kind);
+    EXPECT_TRUE(
+        StaysAsRecorded(std::string("Integrate over energies, ranges starting from -10 to 3100 keV in a ") +
+                            KindName(c.kind) + " spectrum of 16384 channels",
+                        c.expected, IntegrateChecksum(*s, true, -10.0, 3100.0, 11)));
   }
 }
 
 // Both conversions of every spectrum of every kind of set, at positions
-// and energies from below the first channel to past the last.
-TEST(RecordedResults, Conversions) {
+// and energies from below the first channel to past the last; recorded.
+TEST(RecordedResults, ConversionsStayAsRecorded) {
   struct Case {
     TSyntheticKind kind;
     uint64_t expected;
@@ -119,13 +151,15 @@ TEST(RecordedResults, Conversions) {
         sum.Add(s.EnergyToChannel(Uniform(gen, -50.0, 3300.0), CAL_CLAMP));
       }
     }
-    EXPECT_EQ(sum.value(), c.expected) << static_cast<int>(c.kind);
+    EXPECT_TRUE(StaysAsRecorded(std::string("ChannelToEnergy and EnergyToChannel of the three ") +
+                                    KindName(c.kind) + " spectra of 16384 channels",
+                                c.expected, sum.value()));
   }
 }
 
 // The whole re-binned spectrum, header and channels, of each spectrum of a
-// set onto the calibration of the set's result spectrum.
-TEST(RecordedResults, Normalize) {
+// set onto the calibration of the set's result spectrum; recorded.
+TEST(RecordedResults, NormalizeStaysAsRecorded) {
   struct Case {
     TSyntheticKind kind;
     int32_t nChannels;
@@ -148,7 +182,9 @@ TEST(RecordedResults, Normalize) {
       sum.AddBytes(&s->header, sizeof s->header);
       sum.AddBytes(s->cells, static_cast<size_t>(s->header.nChannels) * sizeof(TChannelCell));
     }
-    EXPECT_EQ(sum.value(), c.expected) << static_cast<int>(c.kind) << " " << c.nChannels;
+    EXPECT_TRUE(StaysAsRecorded(std::string("Normalize of the two ") + KindName(c.kind) + " spectra of " +
+                                    std::to_string(c.nChannels) + " channels onto their set's result",
+                                c.expected, sum.value()));
   }
   platform_hooks::ResetHooks();
 }

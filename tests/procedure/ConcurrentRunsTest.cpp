@@ -91,12 +91,7 @@ class ConcurrentRuns : public ::testing::Test {
         char c = 'p';
         if (write(paused[1], &c, 1) != 1 || read(resume[0], &c, 1) != 1) _exit(3);
       });
-      std::vector<std::string> args = Args(sample);
-      args.insert(args.begin(), "fonsub");
-      std::vector<char*> argv;
-      for (std::string& arg : args) argv.push_back(&arg[0]);
-      argv.push_back(nullptr);
-      RunProcedure(static_cast<int>(args.size()), argv.data());
+      RunInProcess(Args(sample));
       _exit(platform_hooks::TakeBoxes().empty() ? 0 : 4);
     }
     char c;

@@ -7,15 +7,16 @@
 // written whole or not at all: the previous content is back at its own name
 // with no partial file (or, where even that failed, a box says where it
 // is), and a result that was not written never passes for success.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "procedure/Procedure.h"
 #include "support/AllocationFaults.h"
+#include "support/Descriptors.h"
 #include "support/FileCompare.h"
 #include "support/HookedTest.h"
+#include "support/RunProgram.h"
 #include "support/SpectrumFile.h"
 
 namespace {
@@ -23,14 +24,6 @@ namespace {
 using platform_hooks::ArmFault;
 using platform_hooks::FaultKind;
 using platform_hooks::FileCall;
-
-int OpenDescriptors() {
-  int count = 0;
-  DIR* fds = opendir("/proc/self/fd");
-  while (readdir(fds)) ++count;
-  closedir(fds);
-  return count;
-}
 
 // The ways a run is made to fail: arm the N-th fault, tell whether it fired,
 // take it back.
@@ -84,11 +77,8 @@ class FaultSimulation : public HookedTest {
 
   // The arguments are made before any fault is armed: the run is to meet
   // the fault, not the test.
-  int Run() {
-    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), nullptr};
-    return RunProcedure(5, argv);
-  }
-  std::string args[5] = {"fonsub", back0, elem, comp, "1"};
+  int Run() { return RunInProcess(args); }
+  const std::vector<std::string> args = {back0, elem, comp, "1"};
   // The run as it goes without a fault: no box, the result rewritten, the
   // previous one under the backup name. Returns the result.
   std::string CleanRun() {

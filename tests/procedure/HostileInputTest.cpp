@@ -7,17 +7,18 @@
 // in-process, where the stand-in's hooks reach.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/Console.h"
-#include "procedure/Procedure.h"
+#include "support/FileCompare.h"
 #include "support/HookedTest.h"
 #include "support/RunProgram.h"
 #include "support/SpectrumFile.h"
@@ -49,13 +50,10 @@ bool Writable(const std::string& path) {
 
 class HostileInput : public ::testing::Test {
  protected:
-  // Also run again by a table's cases, each from the same start.
   void SetUp() override {
     mkdir((dir / "Elements").c_str(), 0755);
     mkdir((dir / "Comp").c_str(), 0755);
     ASSERT_TRUE(PathExists(dir / "Elements") && PathExists(dir / "Comp"));
-    for (bool& a : absent) a = false;
-    prepare = nullptr;
     SetPaths(dir / "BACK0.SPE", dir / "Elements/BACKADS.SPE", dir / "Comp/BACKADS.SPE",
              dir / "Comp/BACKADS.BAK");
     for (std::string& f : files) f = File(Header());
@@ -89,7 +87,7 @@ class HostileInput : public ::testing::Test {
     EXPECT_EQ(result.printed, "");
     for (int i = 0; i < 2; ++i) {
       if (paths[i] == paths[2]) continue;
-      EXPECT_EQ(Contents(paths[i]), before[i]) << "input " << i + 1 << " changed";
+      EXPECT_TRUE(SameFileBytes(before[i], Contents(paths[i]))) << "input " << i + 1 << " changed";
     }
     EXPECT_TRUE(Contents(paths[2]) == before[2] || Contents(backup) == before[2])
         << "the previous result is lost";
@@ -101,14 +99,14 @@ class HostileInput : public ::testing::Test {
   void ExpectWritten(const RunResult& result, const std::string& what = "") {
     EXPECT_EQ(result.output, "") << what;
     EXPECT_TRUE(TSpectrum(ProgramName(paths[2]).c_str()).IsValid()) << what;
-    EXPECT_EQ(Contents(backup), before[2]) << what;
+    EXPECT_TRUE(SameFileBytes(before[2], Contents(backup))) << what;
   }
 
   // The call was refused with the report of these lines; nothing written.
   void ExpectRefused(const RunResult& result, std::initializer_list<int> lines,
                      const std::string& what = "") {
     EXPECT_EQ(result.output, PrintedBox(kCaption, Report(lines))) << what;
-    EXPECT_EQ(Contents(paths[2]), before[2]) << what;
+    EXPECT_TRUE(SameFileBytes(before[2], Contents(paths[2]))) << what;
     EXPECT_FALSE(PathExists(backup)) << what;
   }
 
@@ -130,75 +128,105 @@ class HostileInput : public ::testing::Test {
   std::function<void()> prepare;
 };
 
-TEST_F(HostileInput, EmptyFilesAndAHeaderAloneInEachPosition) {
-  for (int i = 0; i < 3; ++i) {
-    SetUp();
-    files[i] = "";
-    // An empty BackAdsElem has no param1 to take the count from either.
-    if (i == 1)
-      ExpectRefused(Run(), {1, 4}, "empty file 1");
-    else
-      ExpectRefused(Run(), {i}, "empty file " + std::to_string(i));
-  }
-  // A header alone loads with no channels: the result has none either.
-  for (int i = 0; i < 3; ++i) {
-    SetUp();
-    files[i] = File(Header(), 0);
-    RunResult result = Run();
-    ExpectWritten(result, "header alone " + std::to_string(i));
-    EXPECT_EQ(ReadWholeFile(paths[2]).size(), HEADER_SIZE);
-  }
+// The three inputs by their position in the call, as the instances' names
+// give them.
+const char* const kPositionNames[] = {"Back0", "BackAdsElem", "BackAdsComp"};
+
+// A table of cases in each of the three positions: the case and the
+// position, named "<case>In<position>".
+template <typename Case>
+using InEachPosition = std::tuple<Case, int>;
+
+template <typename Case>
+std::string NameInPosition(const ::testing::TestParamInfo<InEachPosition<Case>>& info) {
+  return std::string(std::get<0>(info.param).name) + "In" + kPositionNames[std::get<1>(info.param)];
 }
 
-TEST_F(HostileInput, TruncatedFilesAndHugeChannelCountsAreRefused) {
-  struct Case {
-    const char* what;
-    std::function<std::string()> file;
-  } cases[] = {
-      {"header cut short", [] { return File(Header()).substr(0, 1000); }},
-      {"header one byte short", [] { return File(Header(), 0).substr(0, HEADER_SIZE - 1); }},
-      {"channel block cut in the middle of a cell",
-       [] { return File(Header(), 8).substr(0, HEADER_SIZE + 17); }},
-      {"channel block one cell short", [] { return File(Header(), 8).substr(0, HEADER_SIZE + 35); }},
-      {"2^31 - 1 channels claimed",
-       [] {
-         std::string f = File(Header(), 8);
-         const int32_t n = INT32_MAX;
-         memcpy(&f[offsetof(TSpectrumHeader, nChannels)], &n, sizeof n);
-         return f;
-       }},
-      {"the largest count a plain file can hold, claimed by a small file",
-       [] {
-         std::string f = File(Header(), 8);
-         const int32_t n = 858993444;  // 0xFFFFF3FF / 5
-         memcpy(&f[offsetof(TSpectrumHeader, nChannels)], &n, sizeof n);
-         return f;
-       }},
-      {"a negative count",
-       [] {
-         std::string f = File(Header(), 8);
-         const int32_t n = INT32_MIN;
-         memcpy(&f[offsetof(TSpectrumHeader, nChannels)], &n, sizeof n);
-         return f;
-       }},
-  };
-  for (const Case& c : cases) {
-    for (int i = 0; i < 3; ++i) {
-      SetUp();
-      files[i] = c.file();
-      ExpectRefused(Run(), {i}, std::string(c.what) + " in position " + std::to_string(i));
-    }
-  }
+// One input file in each position.
+class EachPosition : public HostileInput, public ::testing::WithParamInterface<int> {};
+
+std::string PositionName(const ::testing::TestParamInfo<int>& info) { return kPositionNames[info.param]; }
+
+using EmptyFile = EachPosition;
+
+TEST_P(EmptyFile, IsRefused) {
+  const int i = GetParam();
+  files[i] = "";
+  // An empty BackAdsElem has no param1 to take the count from either.
+  if (i == 1)
+    ExpectRefused(Run(), {1, 4}, "empty file 1");
+  else
+    ExpectRefused(Run(), {i}, "empty file " + std::to_string(i));
 }
 
-TEST_F(HostileInput, ARecordsFormFileInEachPositionIsRefused) {
-  for (int i = 0; i < 3; ++i) {
-    SetUp();
-    std::vector<TChannelRecord> records(3);
-    files[i] = Bytes(GoodHeader(3, HF_RECORDS)) + Bytes(records);
-    ExpectRefused(Run(), {i}, "records form in position " + std::to_string(i));
-  }
+INSTANTIATE_TEST_SUITE_P(HostileInput, EmptyFile, ::testing::Range(0, 3), PositionName);
+
+// A header alone loads with no channels: the result has none either.
+using HeaderAlone = EachPosition;
+
+TEST_P(HeaderAlone, IsWrittenWithNoChannels) {
+  const int i = GetParam();
+  files[i] = File(Header(), 0);
+  RunResult result = Run();
+  ExpectWritten(result, "header alone " + std::to_string(i));
+  EXPECT_EQ(ReadWholeFile(paths[2]).size(), HEADER_SIZE);
 }
+
+INSTANTIATE_TEST_SUITE_P(HostileInput, HeaderAlone, ::testing::Range(0, 3), PositionName);
+
+using ARecordsFormFile = EachPosition;
+
+TEST_P(ARecordsFormFile, IsRefused) {
+  const int i = GetParam();
+  std::vector<TChannelRecord> records(3);
+  files[i] = Bytes(GoodHeader(3, HF_RECORDS)) + Bytes(records);
+  ExpectRefused(Run(), {i}, "records form in position " + std::to_string(i));
+}
+
+INSTANTIATE_TEST_SUITE_P(HostileInput, ARecordsFormFile, ::testing::Range(0, 3), PositionName);
+
+// A file whose size does not hold what its header claims.
+struct DamagedFile {
+  const char* name;
+  std::function<std::string()> file;
+};
+
+void PrintTo(const DamagedFile& c, std::ostream* out) { *out << c.name; }
+
+// A small file that claims `n` channels.
+std::string ClaimingChannels(int32_t n) {
+  std::string f = File(Header(), 8);
+  memcpy(&f[offsetof(TSpectrumHeader, nChannels)], &n, sizeof n);
+  return f;
+}
+
+class TruncatedOrHugeCount : public HostileInput,
+                             public ::testing::WithParamInterface<InEachPosition<DamagedFile>> {};
+
+TEST_P(TruncatedOrHugeCount, IsRefused) {
+  const DamagedFile& c = std::get<0>(GetParam());
+  const int i = std::get<1>(GetParam());
+  files[i] = c.file();
+  ExpectRefused(Run(), {i}, std::string(c.name) + " in position " + std::to_string(i));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostileInput, TruncatedOrHugeCount,
+    ::testing::Combine(
+        ::testing::Values(
+            DamagedFile{"HeaderCutShort", [] { return File(Header()).substr(0, 1000); }},
+            DamagedFile{"HeaderOneByteShort", [] { return File(Header(), 0).substr(0, HEADER_SIZE - 1); }},
+            DamagedFile{"ChannelBlockCutInTheMiddleOfACell",
+                        [] { return File(Header(), 8).substr(0, HEADER_SIZE + 17); }},
+            DamagedFile{"ChannelBlockOneCellShort",
+                        [] { return File(Header(), 8).substr(0, HEADER_SIZE + 35); }},
+            DamagedFile{"TwoTo31Minus1ChannelsClaimed", [] { return ClaimingChannels(INT32_MAX); }},
+            // 0xFFFFF3FF / 5: the largest count a plain file can hold,
+            // claimed by a small file.
+            DamagedFile{"TheLargestCountOfAPlainFileClaimed", [] { return ClaimingChannels(858993444); }},
+            DamagedFile{"ANegativeCount", [] { return ClaimingChannels(INT32_MIN); }}),
+        ::testing::Range(0, 3)),
+    NameInPosition<DamagedFile>);
 
 // NaN and infinities in every calibration field and in the acquisition
 // time, in each position. The loader refuses a calA1 that is NaN or below
@@ -206,147 +234,201 @@ TEST_F(HostileInput, ARecordsFormFileInEachPositionIsRefused) {
 // other value loads, and the run writes its result: values without a
 // defined energy give channels of what the arithmetic yields, never a crash
 // or an endless re-binning.
-TEST_F(HostileInput, NanAndInfinityInEveryCalibrationFieldAndTime) {
-  struct Field {
-    const char* name;
-    std::function<void(TSpectrumHeader&, float)> set;
-  };
-  auto poly = [](int j) { return [j](TSpectrumHeader& h, float v) { h.corrPoly[j] = v; }; };
-  const Field fields[] = {
-      {"corrLo", [](TSpectrumHeader& h, float v) { h.corrLo = v; }},
-      {"corrHi", [](TSpectrumHeader& h, float v) { h.corrHi = v; }},
-      {"corrLoSlope", [](TSpectrumHeader& h, float v) { h.corrLoSlope = v; }},
-      {"corrLoBase", [](TSpectrumHeader& h, float v) { h.corrLoBase = v; }},
-      {"corrHiSlope", [](TSpectrumHeader& h, float v) { h.corrHiSlope = v; }},
-      {"corrHiBase", [](TSpectrumHeader& h, float v) { h.corrHiBase = v; }},
-      {"corrPoly[0]", poly(0)},
-      {"corrPoly[1]", poly(1)},
-      {"corrPoly[2]", poly(2)},
-      {"corrPoly[3]", poly(3)},
-      {"calA1", [](TSpectrumHeader& h, float v) { h.calA1 = v; }},
-      {"calA0", [](TSpectrumHeader& h, float v) { h.calA0 = v; }},
-      {"calA2", [](TSpectrumHeader& h, float v) { h.calA2 = v; }},
-      {"acqTime", [](TSpectrumHeader& h, float v) { h.acqTime = v; }},
-  };
-  for (const Field& field : fields) {
-    for (float value : {kNan, kInf, -kInf}) {
-      for (int i = 0; i < 3; ++i) {
-        for (uint8_t corrTerms : {0, 3}) {
-          SetUp();
-          TSpectrumHeader h = Header();
-          h.corrTerms = corrTerms;  // with the correction in use, or not
-          h.corrLo = 100.0f;
-          h.corrHi = 200.0f;
-          h.corrLoSlope = h.corrHiSlope = h.corrPoly[2] = 1.0f;
-          h.corrLoBase = h.corrHiBase = 150.0f;
-          field.set(h, value);
-          files[i] = File(h);
-          const std::string what = std::string(field.name) + " = " + std::to_string(value) + " in position " +
-                                   std::to_string(i) + ", corrTerms " + std::to_string(corrTerms);
-          const bool refused = (std::string(field.name) == "calA1" && !(value > 0)) ||
-                               std::string(field.name) == "acqTime";
-          if (refused)
-            ExpectRefused(Run(), {i}, what);
-          else
-            ExpectWritten(Run(), what);
-        }
-      }
-    }
-  }
+struct HeaderField {
+  const char* name;
+  std::function<void(TSpectrumHeader&, float)> set;
+};
+
+struct OddValue {
+  const char* name;
+  float value;
+};
+
+void PrintTo(const HeaderField& f, std::ostream* out) { *out << f.name; }
+void PrintTo(const OddValue& v, std::ostream* out) { *out << v.name; }
+
+// The field, its value, the position of the file, and the correction's
+// number of terms (0: not in use).
+using OddFieldCase = std::tuple<HeaderField, OddValue, int, int>;
+
+class NanOrInfinity : public HostileInput, public ::testing::WithParamInterface<OddFieldCase> {};
+
+TEST_P(NanOrInfinity, InACalibrationFieldOrTheTime) {
+  const HeaderField& field = std::get<0>(GetParam());
+  const float value = std::get<1>(GetParam()).value;
+  const int i = std::get<2>(GetParam());
+  const uint8_t corrTerms = static_cast<uint8_t>(std::get<3>(GetParam()));
+  TSpectrumHeader h = Header();
+  h.corrTerms = corrTerms;  // with the correction in use, or not
+  h.corrLo = 100.0f;
+  h.corrHi = 200.0f;
+  h.corrLoSlope = h.corrHiSlope = h.corrPoly[2] = 1.0f;
+  h.corrLoBase = h.corrHiBase = 150.0f;
+  field.set(h, value);
+  files[i] = File(h);
+  const std::string what = std::string(field.name) + " = " + std::to_string(value) + " in position " +
+                           std::to_string(i) + ", corrTerms " + std::to_string(corrTerms);
+  const bool refused =
+      (std::string(field.name) == "calA1" && !(value > 0)) || std::string(field.name) == "acqTime";
+  if (refused)
+    ExpectRefused(Run(), {i}, what);
+  else
+    ExpectWritten(Run(), what);
 }
+
+std::function<void(TSpectrumHeader&, float)> Poly(int j) {
+  return [j](TSpectrumHeader& h, float v) { h.corrPoly[j] = v; };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostileInput, NanOrInfinity,
+    ::testing::Combine(
+        ::testing::Values(HeaderField{"corrLo", [](TSpectrumHeader& h, float v) { h.corrLo = v; }},
+                          HeaderField{"corrHi", [](TSpectrumHeader& h, float v) { h.corrHi = v; }},
+                          HeaderField{"corrLoSlope", [](TSpectrumHeader& h, float v) { h.corrLoSlope = v; }},
+                          HeaderField{"corrLoBase", [](TSpectrumHeader& h, float v) { h.corrLoBase = v; }},
+                          HeaderField{"corrHiSlope", [](TSpectrumHeader& h, float v) { h.corrHiSlope = v; }},
+                          HeaderField{"corrHiBase", [](TSpectrumHeader& h, float v) { h.corrHiBase = v; }},
+                          HeaderField{"corrPoly0", Poly(0)}, HeaderField{"corrPoly1", Poly(1)},
+                          HeaderField{"corrPoly2", Poly(2)}, HeaderField{"corrPoly3", Poly(3)},
+                          HeaderField{"calA1", [](TSpectrumHeader& h, float v) { h.calA1 = v; }},
+                          HeaderField{"calA0", [](TSpectrumHeader& h, float v) { h.calA0 = v; }},
+                          HeaderField{"calA2", [](TSpectrumHeader& h, float v) { h.calA2 = v; }},
+                          HeaderField{"acqTime", [](TSpectrumHeader& h, float v) { h.acqTime = v; }}),
+        ::testing::Values(OddValue{"NaN", kNan}, OddValue{"Infinity", kInf},
+                          OddValue{"MinusInfinity", -kInf}),
+        ::testing::Range(0, 3), ::testing::Values(0, 3)),
+    [](const ::testing::TestParamInfo<OddFieldCase>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name + "_In" +
+             kPositionNames[std::get<2>(info.param)] + "_CorrTerms" + std::to_string(std::get<3>(info.param));
+    });
 
 // Targets that the re-binning cannot follow to the end of an input: an
 // energy that barely rises, one that falls, one that turns back inside the
 // correction, and a correction with flat pieces. The re-binning ends where
 // a new boundary passes the input's end, or else at the most channels a
 // spectrum holds; the run ends and writes its result.
-TEST_F(HostileInput, TargetsWhoseEnergyNeverReachesTheTopOfTheInputs) {
-  struct Case {
-    const char* what;
-    std::function<void(TSpectrumHeader&)> set;
-    int32_t channels;  // of the result
-  } cases[] = {
-      // Both inputs re-binned to the most channels a spectrum holds: the
-      // result keeps its 16.
-      {"the smallest calA1 that loads", [](TSpectrumHeader& h) { h.calA1 = 1.0000001e-20f; }, 16},
-      {"a falling energy above a breakpoint",
-       [](TSpectrumHeader& h) {
-         h.corrTerms = 1;
-         h.corrLo = 0.0f;
-         h.corrHi = 2.0f;
-         h.corrLoSlope = 1.0f;
-         h.corrHiSlope = -1.0f;
-         h.corrPoly[0] = 1.0f;
-       },
-       16},
-      // E = c - 1e-6 c^3 passes the 8 keV end of BackAdsElem between
-      // positions 8 (7.9995 keV) and 9 (8.9993 keV), before it turns back at
-      // 577: BackAdsElem gets 9 channels, and so does the result.
-      {"a cubic middle that turns back (not monotonic)",
-       [](TSpectrumHeader& h) {
-         h.corrTerms = 4;
-         h.corrLo = -1000.0f;
-         h.corrHi = 1000.0f;
-         h.corrLoSlope = h.corrHiSlope = 1.0f;
-         const float poly[4] = {-1e-6f, 0.0f, 1.0f, 0.0f};  // c - 1e-6 c^3: turns at c = +-577
-         memcpy(h.corrPoly, poly, sizeof poly);
-       },
-       9},
-      {"flat straight pieces",
-       [](TSpectrumHeader& h) {
-         h.corrTerms = 2;
-         h.corrLo = 1.0f;
-         h.corrHi = 3.0f;
-         h.corrPoly[0] = 1.0f;
-       },
-       16},
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    TSpectrumHeader target = Header();
-    c.set(target);
-    files[2] = File(target, 16);
-    files[0] = File(Header(), 4000);
-    RunResult result = Run();
-    ExpectWritten(result, c.what);
-    TSpectrum written(paths[2].c_str());
-    EXPECT_EQ(+written.header.nChannels, c.channels) << c.what;
-  }
+struct UnreachableTop {
+  const char* name;
+  std::function<void(TSpectrumHeader&)> set;
+  int32_t channels;  // of the result
+};
+
+void PrintTo(const UnreachableTop& c, std::ostream* out) { *out << c.name; }
+
+class TargetWhoseEnergyNeverReachesTheTopOfTheInputs : public HostileInput,
+                                                       public ::testing::WithParamInterface<UnreachableTop> {
+};
+
+TEST_P(TargetWhoseEnergyNeverReachesTheTopOfTheInputs, IsWritten) {
+  const UnreachableTop& c = GetParam();
+  TSpectrumHeader target = Header();
+  c.set(target);
+  files[2] = File(target, 16);
+  files[0] = File(Header(), 4000);
+  RunResult result = Run();
+  ExpectWritten(result, c.name);
+  TSpectrum written(paths[2].c_str());
+  EXPECT_EQ(+written.header.nChannels, c.channels) << c.name;
 }
 
-TEST_F(HostileInput, LongPathsAndNamesWithSpacesAndCyrillicLetters) {
-  // A folder path well beyond 260 characters.
-  std::string deep = dir.path();
-  while (deep.size() < 300) {
-    deep += "/folder with a long name";
-    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+INSTANTIATE_TEST_SUITE_P(
+    HostileInput, TargetWhoseEnergyNeverReachesTheTopOfTheInputs,
+    ::testing::Values(
+        // Both inputs re-binned to the most channels a spectrum holds: the
+        // result keeps its 16.
+        UnreachableTop{"TheSmallestCalA1ThatLoads", [](TSpectrumHeader& h) { h.calA1 = 1.0000001e-20f; }, 16},
+        UnreachableTop{"AFallingEnergyAboveABreakpoint",
+                       [](TSpectrumHeader& h) {
+                         h.corrTerms = 1;
+                         h.corrLo = 0.0f;
+                         h.corrHi = 2.0f;
+                         h.corrLoSlope = 1.0f;
+                         h.corrHiSlope = -1.0f;
+                         h.corrPoly[0] = 1.0f;
+                       },
+                       16},
+        // E = c - 1e-6 c^3 passes the 8 keV end of BackAdsElem between
+        // positions 8 (7.9995 keV) and 9 (8.9993 keV), before it turns back
+        // at 577: BackAdsElem gets 9 channels, and so does the result.
+        UnreachableTop{
+            "ACubicMiddleThatTurnsBack",
+            [](TSpectrumHeader& h) {
+              h.corrTerms = 4;
+              h.corrLo = -1000.0f;
+              h.corrHi = 1000.0f;
+              h.corrLoSlope = h.corrHiSlope = 1.0f;
+              const float poly[4] = {-1e-6f, 0.0f, 1.0f, 0.0f};  // c - 1e-6 c^3: turns at c = +-577
+              memcpy(h.corrPoly, poly, sizeof poly);
+            },
+            9},
+        UnreachableTop{"FlatStraightPieces",
+                       [](TSpectrumHeader& h) {
+                         h.corrTerms = 2;
+                         h.corrLo = 1.0f;
+                         h.corrHi = 3.0f;
+                         h.corrPoly[0] = 1.0f;
+                       },
+                       16}),
+    [](const ::testing::TestParamInfo<UnreachableTop>& info) { return std::string(info.param.name); });
+
+// Names the program must take as they are: long paths, spaces, Cyrillic
+// letters. Each case gives the result's name and its backup's, in the test
+// folder or, for `deep`, in a folder path well beyond 260 characters.
+struct UnusualName {
+  const char* name;
+  bool deep;
+  std::string file, backupName;
+};
+
+void PrintTo(const UnusualName& c, std::ostream* out) { *out << c.name; }
+
+class UnusualNames : public HostileInput, public ::testing::WithParamInterface<UnusualName> {
+ protected:
+  // Makes a folder path well beyond 260 characters in the test folder.
+  void MakeDeepFolder(std::string* deep) {
+    *deep = dir.path();
+    while (deep->size() < 300) {
+      *deep += "/folder with a long name";
+      ASSERT_EQ(mkdir(deep->c_str(), 0755), 0);
+    }
   }
-  struct Case {
-    const char* what;
-    std::string folder, name, backupName;
-  } cases[] = {
-      {"a path longer than 260 characters", deep, "RESULT.SPE", "RESULT.BAK"},
-      {"spaces", dir.path(), "the result file.spe", "the result file.BAK"},
-      {"Cyrillic letters", dir.path(), u8"фон с углём.spe", u8"фон с углём.BAK"},
-      // Names arrive in UTF-8 and are Windows-1251 inside, as on Windows:
-      // ".СПЕ" is an extension of three letters there, not of six bytes.
-      {"a Cyrillic extension", dir.path(), u8"Фон.СПЕ", u8"Фон.BAK"},
-      {"a Cyrillic stem and extension with spaces", dir.path(), u8"Фон с углём.СПЕ", u8"Фон с углём.BAK"},
-      {"no extension", dir.path(), "RESULT", "RESULT.BAK"},
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    SetPaths(c.folder + "/" + c.name + " 0", c.folder + "/" + c.name + " 1", c.folder + "/" + c.name,
-             c.folder + "/" + c.backupName);
-    ExpectWritten(Run(), c.what);
+};
+
+TEST_P(UnusualNames, AreWritten) {
+  const UnusualName& c = GetParam();
+  std::string folder = dir.path();
+  if (c.deep) {
+    ASSERT_NO_FATAL_FAILURE(MakeDeepFolder(&folder));
   }
-  // A name that is not UTF-8 (here Windows-1251 bytes) has no Windows-1251
-  // form inside the program: it cannot be opened, however the file is there.
-  SetUp();
+  SetPaths(folder + "/" + c.file + " 0", folder + "/" + c.file + " 1", folder + "/" + c.file,
+           folder + "/" + c.backupName);
+  ExpectWritten(Run(), c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostileInput, UnusualNames,
+    ::testing::Values(UnusualName{"APathLongerThan260Characters", true, "RESULT.SPE", "RESULT.BAK"},
+                      UnusualName{"Spaces", false, "the result file.spe", "the result file.BAK"},
+                      UnusualName{"CyrillicLetters", false, u8"фон с углём.spe", u8"фон с углём.BAK"},
+                      // Names arrive in UTF-8 and are Windows-1251 inside, as
+                      // on Windows: ".СПЕ" is an extension of three letters
+                      // there, not of six bytes.
+                      UnusualName{"ACyrillicExtension", false, u8"Фон.СПЕ", u8"Фон.BAK"},
+                      UnusualName{"ACyrillicStemAndExtensionWithSpaces", false, u8"Фон с углём.СПЕ",
+                                  u8"Фон с углём.BAK"},
+                      UnusualName{"NoExtension", false, "RESULT", "RESULT.BAK"}),
+    [](const ::testing::TestParamInfo<UnusualName>& info) { return std::string(info.param.name); });
+
+// A name that is not UTF-8 (here Windows-1251 bytes) has no Windows-1251
+// form inside the program: it cannot be opened, however the file is there.
+TEST_F(HostileInput, ANameThatIsNotUtf8IsRefused) {
   paths[0] = dir / "\xD4\xEE\xED.SPE";
   ExpectRefused(Run(), {0}, "a name that is not UTF-8");
-  // A file name longer than the system allows cannot be opened: refused.
-  SetUp();
+}
+
+// A file name longer than the system allows cannot be opened: refused.
+TEST_F(HostileInput, ANameLongerThanTheSystemAllowsIsRefused) {
   paths[0] = dir / std::string(300, 'N');
   absent[0] = true;
   files[0] = "";
@@ -355,45 +437,58 @@ TEST_F(HostileInput, LongPathsAndNamesWithSpacesAndCyrillicLetters) {
 
 // The same file may be both backgrounds; the result must not be either:
 // it would be rewritten.
-TEST_F(HostileInput, TheSameFileGivenTwice) {
-  struct Case {
-    const char* what;
-    int from, to;  // paths[to] = paths[from]
-    int line;      // of the refusal, or -1: written
-  } cases[] = {
-      {"BackAdsComp also as Back0", 2, 0, 5},
-      {"BackAdsComp also as BackAdsElem", 2, 1, 6},
-      {"Back0 also as BackAdsElem", 0, 1, -1},
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    paths[c.to] = paths[c.from];
-    files[c.to] = files[c.from];
-    if (c.line < 0)
-      ExpectWritten(Run(), c.what);
-    else
-      ExpectRefused(Run(), {c.line}, c.what);
-  }
+struct SameFileTwice {
+  const char* name;
+  int from, to;  // paths[to] = paths[from]
+  int line;      // of the refusal, or -1: written
+};
+
+void PrintTo(const SameFileTwice& c, std::ostream* out) { *out << c.name; }
+
+class TheSameFileGivenTwice : public HostileInput, public ::testing::WithParamInterface<SameFileTwice> {};
+
+TEST_P(TheSameFileGivenTwice, IsRefusedUnlessBothAreBackgrounds) {
+  const SameFileTwice& c = GetParam();
+  paths[c.to] = paths[c.from];
+  files[c.to] = files[c.from];
+  if (c.line < 0)
+    ExpectWritten(Run(), c.name);
+  else
+    ExpectRefused(Run(), {c.line}, c.name);
 }
+
+INSTANTIATE_TEST_SUITE_P(HostileInput, TheSameFileGivenTwice,
+                         ::testing::Values(SameFileTwice{"BackAdsCompAlsoAsBack0", 2, 0, 5},
+                                           SameFileTwice{"BackAdsCompAlsoAsBackAdsElem", 2, 1, 6},
+                                           SameFileTwice{"Back0AlsoAsBackAdsElem", 0, 1, -1}),
+                         [](const ::testing::TestParamInfo<SameFileTwice>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Windows keeps a read-only file from being created over, but lets it be
 // renamed: the old result goes to its backup name with its attribute, and
-// the new one is created beside it.
-TEST_F(HostileInput, AReadOnlyResultIsMovedToItsBackupAndWrittenAnew) {
-  for (bool olderBackup : {false, true}) {
-    SetUp();
-    prepare = [&] {
-      MakeReadOnly(paths[2]);
-      if (olderBackup) {
-        WriteWholeFile(backup, "an older backup");
-        MakeReadOnly(backup);
-      }
-    };
-    ExpectWritten(Run(), olderBackup ? "with an older read-only backup" : "");
-    EXPECT_FALSE(Writable(backup));
-    EXPECT_TRUE(Writable(paths[2]));
-  }
+// the new one is created beside it. The parameter: whether an older
+// read-only backup is there.
+class AReadOnlyResult : public HostileInput, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AReadOnlyResult, IsMovedToItsBackupAndWrittenAnew) {
+  const bool olderBackup = GetParam();
+  prepare = [&] {
+    MakeReadOnly(paths[2]);
+    if (olderBackup) {
+      WriteWholeFile(backup, "an older backup");
+      MakeReadOnly(backup);
+    }
+  };
+  ExpectWritten(Run(), olderBackup ? "with an older read-only backup" : "");
+  EXPECT_FALSE(Writable(backup));
+  EXPECT_TRUE(Writable(paths[2]));
 }
+
+INSTANTIATE_TEST_SUITE_P(HostileInput, AReadOnlyResult, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "WithAnOlderReadOnlyBackup" : "WithNoBackup");
+                         });
 
 // A result whose folder is a file cannot even be read: refused, nothing
 // created.
@@ -419,9 +514,7 @@ class UnwritableResult : public HookedTest {
     WriteWholeFile(back0, File(Header()));
     WriteWholeFile(elem, File(Header()));
     WriteWholeFile(comp, old);
-    std::string args[] = {"fonsub", back0, elem, comp, "1"};
-    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), nullptr};
-    return RunProcedure(5, argv);
+    return RunInProcess({back0, elem, comp, "1"});
   }
 };
 
@@ -474,7 +567,8 @@ TEST_F(UnwritableResult, EveryRefusedStepOfTheSaveIsShownAndLosesNothing) {
     ASSERT_EQ(boxes.size(), 1u) << c.what;
     EXPECT_EQ(boxes[0].caption, "Файловая ошибка") << c.what;
     EXPECT_EQ(boxes[0].text.rfind(c.start, 0), 0u) << boxes[0].text;
-    EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - std::min(boxes[0].text.size(), c.end.size())), c.end)
+    EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - std::min(boxes[0].text.size(), c.end.size())),
+              c.end)
         << boxes[0].text;
     EXPECT_EQ(ReadWholeFile(comp), old) << c.what;
   }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "spectrum/Spectrum.h"
+#include "support/Descriptors.h"
 #include "support/SpectrumFile.h"
 #include "support/HookedTest.h"
 
@@ -17,13 +18,6 @@ using platform_hooks::CurrentCursor;
 using platform_hooks::FaultKind;
 using platform_hooks::FileCall;
 using platform_hooks::TakeBoxes;
-
-// The file descriptors the process holds: a handle left open shows here.
-int OpenDescriptors() {
-  int count = 0;
-  for (auto it = fs::directory_iterator("/proc/self/fd"); it != fs::directory_iterator(); ++it) ++count;
-  return count;
-}
 
 // Limits the size of the files this process writes, as a full disk does,
 // while it lives.

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/unix/Internal.h"
+#include "procedure/Procedure.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -36,6 +37,17 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   result.output = ReadWholeFile(errPath);
   result.printed = ReadWholeFile(outPath);
   return result;
+}
+
+int RunInProcess(const std::vector<std::string>& args) {
+  // No allocation of its own: a fault armed for the N-th allocation lands
+  // in the procedure. The procedure only reads its arguments.
+  static char name[] = "fonsub";
+  constexpr size_t kMostArguments = 15;
+  if (args.size() > kMostArguments) throw std::invalid_argument("too many arguments for RunInProcess");
+  char* argv[kMostArguments + 2] = {name};
+  for (size_t i = 0; i < args.size(); ++i) argv[i + 1] = const_cast<char*>(args[i].c_str());
+  return RunProcedure(static_cast<int>(args.size() + 1), argv);
 }
 
 std::string PrintedBox(const std::string& caption, const std::string& text) {
