@@ -13,6 +13,9 @@
 
 namespace {
 
+// The box's text is formatted into this many bytes: the file name is cut
+// to fit (159 bytes and the terminating NUL).
+const size_t kMessageSize = 160;
 const char kBadFormat[] = "Неверный формат спектра %s";
 const char kNoMemory[] = "Недостаточно памяти для нормализации спектра %s";
 
@@ -126,7 +129,7 @@ int TEnorm::Normalize(TSpectrum* spectrum, TSpectrumHeader target) {
 }
 
 int TEnorm::Fail(const char* format, const char* text) {
-  char message[160];
+  char message[kMessageSize];
   snprintf(message, sizeof message, format, text);
   MessageBoxA(owner, message, "Нормализация энергетической шкалы", MB_ICONERROR | MB_OK);
   ReleaseWork();
