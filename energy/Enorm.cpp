@@ -39,7 +39,8 @@ bool AppendRebinned(const TPosition& position, const TChannelValues& old, double
     const int32_t count = FillBoundaries(position, k, bounds, &ends, &ended);
     k += count;
     for (int32_t j = 0; j < count; ++j) {
-      const TRangeEnd to = {ends.position[j], ends.index[j], ends.indexAsFloat[j], old.Get(ends.index[j] - 1)};
+      const TRangeEnd to = {ends.position[j], ends.index[j], ends.indexAsFloat[j],
+                            old.Get(ends.index[j] - 1)};
       block[j] = IntegrateBetween(old, from, to);
       from = to;
     }
@@ -133,9 +134,10 @@ int TEnorm::Normalize(TSpectrum* spectrum, TSpectrumHeader target) {
     spectrum->header = header;
     spectrum->header.nChannels = 0;
     const TChannelValues oldValues(*work);
-    const bool appended = TStraightPosition::Applies(newScale, oldScale)
-                              ? AppendRebinned(TStraightPosition(newScale, oldScale), oldValues, first, spectrum)
-                              : AppendRebinned(TAnyPosition(newScale, oldScale), oldValues, first, spectrum);
+    const bool appended =
+        TStraightPosition::Applies(newScale, oldScale)
+            ? AppendRebinned(TStraightPosition(newScale, oldScale), oldValues, first, spectrum)
+            : AppendRebinned(TAnyPosition(newScale, oldScale), oldValues, first, spectrum);
     if (!appended) {
       // As it was: its header and its channels back.
       spectrum->header = work->header;
@@ -147,8 +149,7 @@ int TEnorm::Normalize(TSpectrum* spectrum, TSpectrumHeader target) {
     spectrum->header = header;
   }
 
-  if (markEnergy > 0.0)
-    spectrum->header.markChannel = ToFloat32(spectrum->EnergyToChannel(markEnergy, 0));
+  if (markEnergy > 0.0) spectrum->header.markChannel = ToFloat32(spectrum->EnergyToChannel(markEnergy, 0));
   ReleaseWork();
   return 1;
 }

@@ -88,7 +88,8 @@ void TSpectrum::FitStorage() {
     }
   }
   // Past the channels every byte is 0, as Clear and the growth leave it.
-  if (capacity > count) memset(cells + count, 0, static_cast<size_t>(capacity - count) * sizeof(TChannelCell));
+  if (capacity > count)
+    memset(cells + count, 0, static_cast<size_t>(capacity - count) * sizeof(TChannelCell));
 }
 
 void TSpectrum::TakeStorage(TSpectrum* source) {

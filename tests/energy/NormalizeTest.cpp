@@ -308,7 +308,8 @@ TEST_F(Normalize, MemoryThatRunsOutShowsItsBoxAndLeavesTheSpectrumAsItWas) {
     ASSERT_EQ(boxes.size(), 1u) << c.what;
     EXPECT_EQ(boxes[0].owner, owner);
     EXPECT_EQ(boxes[0].caption, "Нормализация энергетической шкалы");
-    EXPECT_EQ(boxes[0].text, ("Недостаточно памяти для нормализации спектра " + c.name).substr(0, 159)) << c.what;
+    EXPECT_EQ(boxes[0].text, ("Недостаточно памяти для нормализации спектра " + c.name).substr(0, 159))
+        << c.what;
     EXPECT_EQ(boxes[0].style, static_cast<UINT>(MB_ICONERROR));
 
     EXPECT_EQ(Bytes(s->header), headerBefore) << c.what;
@@ -360,7 +361,8 @@ TEST_F(Normalize, ReBinsAsOneIntegrateOfTheOldSpectrumPerNewChannel) {
   };
   for (const Case& c : cases) {
     std::vector<float> values(100);
-    for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i % 7) + 0.3f * static_cast<float>(i);
+    for (size_t i = 0; i < values.size(); ++i)
+      values[i] = static_cast<float>(i % 7) + 0.3f * static_cast<float>(i);
     auto s = MakeSpectrum(Linear(0, 1), values);
     const auto old = MakeSpectrum(Linear(0, 1), values);
     const TChannelCell* cellsBefore = s->cells;
