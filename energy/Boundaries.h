@@ -34,8 +34,8 @@ struct TBoundaryBounds {
 // including the first past the old end, at most APPEND_BLOCK_SIZE of them.
 // Returns how many; `ended` tells whether the last of them is past the end.
 template <typename TPosition>
-int32_t FillBoundaries(const TPosition& position, double k, const TBoundaryBounds& bounds, TBoundaryBlock* block,
-                       bool* ended) {
+int32_t FillBoundaries(const TPosition& position, double k, const TBoundaryBounds& bounds,
+                       TBoundaryBlock* block, bool* ended) {
   for (int32_t j = 0; j < APPEND_BLOCK_SIZE; ++j) {
     const double next = position(k + j);
     const float to = ToFloat32(next);
@@ -72,7 +72,8 @@ class TAnyPosition {
 // applies and is left out too.
 class TStraightPosition {
  public:
-  TStraightPosition(const TConversion& newScale, const TConversion& oldScale) : new_(newScale), old_(oldScale) {}
+  TStraightPosition(const TConversion& newScale, const TConversion& oldScale)
+      : new_(newScale), old_(oldScale) {}
   static bool Applies(const TConversion& newScale, const TConversion& oldScale) {
     return newScale.Uncorrected() && newScale.FiniteBase() && oldScale.Straight() && oldScale.FiniteBase();
   }
@@ -94,7 +95,8 @@ class TStraightPosition {
 // of the index by the same comparisons, NaN going to the limit).
 template <>
 inline int32_t FillBoundaries<TStraightPosition>(const TStraightPosition& position, double k,
-                                                 const TBoundaryBounds& bounds, TBoundaryBlock* block, bool* ended) {
+                                                 const TBoundaryBounds& bounds, TBoundaryBlock* block,
+                                                 bool* ended) {
   const TConversion& newScale = position.NewScale();
   const TConversion& oldScale = position.OldScale();
   const __m128d a2 = _mm_set1_pd(newScale.CalA2());

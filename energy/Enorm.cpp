@@ -13,6 +13,9 @@
 
 namespace {
 
+// The box's text is formatted into this many bytes: the file name is cut
+// to fit (159 bytes and the terminating NUL).
+const size_t kMessageSize = 160;
 const char kBadFormat[] = "Неверный формат спектра %s";
 const char kNoMemory[] = "Недостаточно памяти для нормализации спектра %s";
 
@@ -36,7 +39,8 @@ bool AppendRebinned(const TPosition& position, const TChannelValues& old, double
     const int32_t count = FillBoundaries(position, k, bounds, &ends, &ended);
     k += count;
     for (int32_t j = 0; j < count; ++j) {
-      const TRangeEnd to = {ends.position[j], ends.index[j], ends.indexAsFloat[j], old.Get(ends.index[j] - 1)};
+      const TRangeEnd to = {ends.position[j], ends.index[j], ends.indexAsFloat[j],
+                            old.Get(ends.index[j] - 1)};
       block[j] = IntegrateBetween(old, from, to);
       from = to;
     }
@@ -46,6 +50,21 @@ bool AppendRebinned(const TPosition& position, const TChannelValues& old, double
     if (spectrum->AppendValues(block, count) < count) return spectrum->header.nChannels >= MAX_CHANNELS;
   }
   return true;
+}
+
+// Whether the new channels can be written over the old ones as they are
+// worked out: both calibrations straight lines, rising, and boundary k of
+// the new axis at least half a channel above position k of the old one for
+// every k up to the old end. Every old channel that a later boundary needs
+// then lies past the new channels written (a position in single precision
+// is off by far less than that half). Linear in k: its two ends tell.
+bool RebinsInPlace(const TConversion& newScale, const TConversion& oldScale, int32_t oldChannels) {
+  if (!TStraightPosition::Applies(newScale, oldScale)) return false;
+  if (newScale.CalA2() != 0.0 || !(newScale.CalA1() > 0.0)) return false;
+  if (oldChannels < 1 || oldChannels > MAX_CHANNELS) return false;
+  const TStraightPosition position(newScale, oldScale);
+  const double last = static_cast<double>(oldChannels);
+  return position(1.0) - 1.0 >= 0.5 && position(last) - last >= 0.5;
 }
 
 // About how many new channels cover the old axis: the new position of the
@@ -67,7 +86,8 @@ int TEnorm::Normalize(TSpectrum* spectrum, TSpectrumHeader target) {
   if (spectrum->header.nChannels == 0) return Fail(kBadFormat, name);
 
   // The work copy: the spectrum as it was, whose channels are taken over
-  // rather than copied (the spectrum is cleared below in any case).
+  // rather than copied (the spectrum is cleared below in any case), or left
+  // where they are when they are rebuilt in place.
   work = new (std::nothrow) TSpectrum();
   if (!work) return Fail(kNoMemory, name);
   work->header = spectrum->header;
@@ -96,18 +116,28 @@ int TEnorm::Normalize(TSpectrum* spectrum, TSpectrumHeader target) {
   const TConversion newScale(header);
   const TConversion oldScale(work->header);
   const double first = oldScale.ToChannel(newScale.ToEnergy(0.0, 0), 0);
-  if (!(header.flags & HF_RECORDS)) {
+  const int32_t oldChannels = work->header.nChannels;
+  if (!(header.flags & HF_RECORDS) && RebinsInPlace(newScale, oldScale, oldChannels)) {
+    // Nothing is allocated, so nothing can fail from here on; every
+    // channel is read before a new one is written over it.
+    const TChannelValues oldValues(*spectrum);
+    spectrum->header = header;
+    spectrum->ClearKeepingStorage();
+    AppendRebinned(TStraightPosition(newScale, oldScale), oldValues, first, spectrum);
+    spectrum->FitStorage();
+  } else if (!(header.flags & HF_RECORDS)) {
     work->TakeStorage(spectrum);
-    if (!spectrum->ClearWithRoom(ExpectedChannels(newScale, oldScale, work->header.nChannels))) {
+    if (!spectrum->ClearWithRoom(ExpectedChannels(newScale, oldScale, oldChannels))) {
       spectrum->TakeStorage(work);
       return Fail(kNoMemory, name);
     }
     spectrum->header = header;
     spectrum->header.nChannels = 0;
     const TChannelValues oldValues(*work);
-    const bool appended = TStraightPosition::Applies(newScale, oldScale)
-                              ? AppendRebinned(TStraightPosition(newScale, oldScale), oldValues, first, spectrum)
-                              : AppendRebinned(TAnyPosition(newScale, oldScale), oldValues, first, spectrum);
+    const bool appended =
+        TStraightPosition::Applies(newScale, oldScale)
+            ? AppendRebinned(TStraightPosition(newScale, oldScale), oldValues, first, spectrum)
+            : AppendRebinned(TAnyPosition(newScale, oldScale), oldValues, first, spectrum);
     if (!appended) {
       // As it was: its header and its channels back.
       spectrum->header = work->header;
@@ -119,14 +149,13 @@ int TEnorm::Normalize(TSpectrum* spectrum, TSpectrumHeader target) {
     spectrum->header = header;
   }
 
-  if (markEnergy > 0.0)
-    spectrum->header.markChannel = ToFloat32(spectrum->EnergyToChannel(markEnergy, 0));
+  if (markEnergy > 0.0) spectrum->header.markChannel = ToFloat32(spectrum->EnergyToChannel(markEnergy, 0));
   ReleaseWork();
   return 1;
 }
 
 int TEnorm::Fail(const char* format, const char* text) {
-  char message[160];
+  char message[kMessageSize];
   snprintf(message, sizeof message, format, text);
   MessageBoxA(owner, message, "Нормализация энергетической шкалы", MB_ICONERROR | MB_OK);
   ReleaseWork();

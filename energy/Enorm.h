@@ -32,7 +32,9 @@ class TEnorm {
   uint32_t options;
   // The work copy, only while Normalize runs: the spectrum's header as it
   // was, and its channels, taken over rather than copied while new storage
-  // receives the re-binned ones.
+  // receives the re-binned ones. Where no new channel overtakes the old
+  // ones still to be read (straight lines, the new boundaries above the
+  // old positions), they are rebuilt in the spectrum's own storage instead.
   TSpectrum* work;
 
  private:

@@ -9,12 +9,23 @@
 
 namespace {
 
+// Memory is asked for in whole pages of this many bytes: storage that grows
+// by one step then mostly stays within its block, which the allocator
+// gives back unmoved and without work.
+const uint64_t kPageBytes = 4096;
+
 // The bytes of the blocks that hold `count` items of `size` bytes (at most
 // 2^31 items of a few dozen bytes: no overflow in 64 bits), or 0 where that
-// is more than an allocation can ask for.
+// is more than an allocation can ask for. Under AddressSanitizer exactly the
+// items' bytes, so that it sees any access past them.
 size_t BlockBytes(int32_t count, size_t size) {
   const uint64_t items = count > 0 ? static_cast<uint64_t>(count) : 1;
-  const uint64_t bytes = (items + STORAGE_STEP - 1) / STORAGE_STEP * STORAGE_STEP * size;
+#if defined(__SANITIZE_ADDRESS__)
+  const uint64_t bytes = items * size;
+#else
+  const uint64_t steps = (items + STORAGE_STEP - 1) / STORAGE_STEP;
+  const uint64_t bytes = (steps * STORAGE_STEP * size + kPageBytes - 1) / kPageBytes * kPageBytes;
+#endif
   return bytes <= std::numeric_limits<size_t>::max() ? static_cast<size_t>(bytes) : 0;
 }
 

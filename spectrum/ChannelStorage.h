@@ -1,9 +1,10 @@
 // Where channel storage comes from: the C heap, so that a growing spectrum
-// is extended in place where it can be, in whole blocks of the growth step
-// of the plain form (100 cells or records), whatever the capacity. As one
-// run frees the storage of one spectrum while it builds the next of about
-// the same size, equal blocks let the later spectra take the memory, already
-// in use by the process, that the earlier ones gave back.
+// is extended in place where it can be, in whole steps of the plain form's
+// growth (100 cells or records) rounded up to whole pages, whatever the
+// capacity. As one run frees the storage of one spectrum while it builds
+// the next of about the same size, equal blocks let the later spectra take
+// the memory, already in use by the process, that the earlier ones gave
+// back; and most growths by one step stay within their block.
 #pragma once
 
 #include <cstddef>

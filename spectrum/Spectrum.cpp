@@ -47,7 +47,8 @@ bool TSpectrum::AllocateStorage() {
   free(records);
   cells = nullptr;
   records = nullptr;
-  capacity = header.nChannels >= 1 ? header.nChannels : STORAGE_STEP;
+  const int32_t count = header.nChannels;  // by value: the field is packed
+  capacity = count >= 1 ? count : STORAGE_STEP;
   // Every byte zero, the attr bytes included. The storage comes from the C
   // heap so that Append can grow it in place.
   if (header.flags & HF_RECORDS)

@@ -57,9 +57,13 @@ class TSpectrum {
   // not zeroed: appending writes the channels, then FitStorage the rest.
   // False, with nothing changed, when the storage cannot be allocated.
   bool ClearWithRoom(int32_t channels);
-  // Ends what ClearWithRoom began: the capacity becomes the one that Clear
-  // and one Append per channel would have left, the room beyond it given
-  // back, and every cell past the channels 0.
+  // Clear that keeps the storage as it is, the old channels in it: for
+  // rebuilding a spectrum from its own channels, which appending then
+  // overwrites from the first (plain form).
+  void ClearKeepingStorage();
+  // Ends what ClearWithRoom or ClearKeepingStorage began: the capacity
+  // becomes the one that Clear and one Append per channel would have left,
+  // and every cell past the channels 0.
   void FitStorage();
   // Takes over the channel storage of `source` (cells, records, capacity),
   // releasing its own: the channels are moved, not copied. `source` is

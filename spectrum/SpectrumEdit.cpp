@@ -69,20 +69,27 @@ bool TSpectrum::ClearWithRoom(int32_t channels) {
   return true;
 }
 
+void TSpectrum::ClearKeepingStorage() {
+  if (status != ST_OK || (header.flags & HF_RECORDS)) return;
+  header.nChannels = 0;
+}
+
 void TSpectrum::FitStorage() {
   if (status != ST_OK || (header.flags & HF_RECORDS) || !cells) return;
   const int32_t count = header.nChannels;
   const int32_t fitted = GrownCapacity(count);
-  if (fitted > capacity) return;
+  // Within its block of memory a change of capacity moves nothing; should
+  // the allocator refuse even that, the block serves as it is.
+  if (fitted != capacity) {
+    void* resized = ResizeItems(cells, fitted, sizeof(TChannelCell));
+    if (resized) {
+      cells = static_cast<TChannelCell*>(resized);
+      capacity = fitted;
+    }
+  }
   // Past the channels every byte is 0, as Clear and the growth leave it.
-  memset(cells + count, 0, static_cast<size_t>(fitted - count) * sizeof(TChannelCell));
-  if (fitted == capacity) return;
-  // Giving back the end of a block moves nothing; should the allocator
-  // refuse even that, the larger block serves as well.
-  void* smaller = ResizeItems(cells, fitted, sizeof(TChannelCell));
-  if (!smaller) return;
-  cells = static_cast<TChannelCell*>(smaller);
-  capacity = fitted;
+  if (capacity > count)
+    memset(cells + count, 0, static_cast<size_t>(capacity - count) * sizeof(TChannelCell));
 }
 
 void TSpectrum::TakeStorage(TSpectrum* source) {

@@ -34,7 +34,8 @@ TEST(Boundaries, StraightPositionsAreThoseOfTheGeneralConversion) {
       {"ends at an even step", Base(0, 1, 0), Base(0, 1, 0), 1, 5},
       {"does not end in this block", Base(3, 0.5f, 1e-6f), Base(-2, 0.7f, 0), 1000, 65535},
       {"a quadratic target, falling back", Base(0, 1, -0.01f), Base(0, 1, 1e-31f), 40, 100},
-      {"positions past the float range: infinity, at the limit", Base(kMax, kMax, kMax), Base(-kMax, 1e-20f, 0), 1, 1e300},
+      {"positions past the float range: infinity, at the limit", Base(kMax, kMax, kMax),
+       Base(-kMax, 1e-20f, 0), 1, 1e300},
       {"negative positions: index 0", Base(-1e6f, 1, 0), Base(0, 1, 0), 1, 10},
       {"past the end from the start", Base(0, 1, 0), Base(0, 1, 0), 1, 0.5},
   };
@@ -42,12 +43,14 @@ TEST(Boundaries, StraightPositionsAreThoseOfTheGeneralConversion) {
     const TConversion newScale(c.target);
     const TConversion oldScale(c.source);
     ASSERT_TRUE(TStraightPosition::Applies(newScale, oldScale)) << c.what;
-    const TBoundaryBounds bounds = {c.oldEnd, IndexLimit(static_cast<int32_t>(c.oldEnd < 65535 ? c.oldEnd : 65535))};
+    const TBoundaryBounds bounds = {c.oldEnd,
+                                    IndexLimit(static_cast<int32_t>(c.oldEnd < 65535 ? c.oldEnd : 65535))};
     TBoundaryBlock straight, any;
     memset(&straight, 0, sizeof straight);
     memset(&any, 0, sizeof any);
     bool straightEnded = false, anyEnded = true;
-    const int32_t n = FillBoundaries(TStraightPosition(newScale, oldScale), c.k, bounds, &straight, &straightEnded);
+    const int32_t n =
+        FillBoundaries(TStraightPosition(newScale, oldScale), c.k, bounds, &straight, &straightEnded);
     const int32_t m = FillBoundaries(TAnyPosition(newScale, oldScale), c.k, bounds, &any, &anyEnded);
     ASSERT_EQ(n, m) << c.what;
     EXPECT_EQ(straightEnded, anyEnded) << c.what;

@@ -8,6 +8,7 @@
 
 #include "energy/Calibration.h"
 #include "energy/Enorm.h"
+#include "spectrum/Float32.h"
 #include "support/AllocationFaults.h"
 #include "support/HookedTest.h"
 #include "support/SpectrumFile.h"
@@ -284,7 +285,7 @@ TEST_F(Normalize, MemoryThatRunsOutShowsItsBoxAndLeavesTheSpectrumAsItWas) {
   } cases[] = {
       {"no room for the new channels", 0, Linear(0, 0.5f), "/data/Comp/BG1.SPE"},
       {"the storage cannot grow", 1, RisingThenFalling(), "/data/Elements/BG2.SPE"},
-      {"a long name is cut to the message", 0, Linear(0, 2), "/" + std::string(300, 'x')},
+      {"a long name is cut to the message", 0, Linear(0, 0.25f), "/" + std::string(300, 'x')},
   };
   for (const Case& c : cases) {
     std::vector<float> values(100);
@@ -307,13 +308,70 @@ TEST_F(Normalize, MemoryThatRunsOutShowsItsBoxAndLeavesTheSpectrumAsItWas) {
     ASSERT_EQ(boxes.size(), 1u) << c.what;
     EXPECT_EQ(boxes[0].owner, owner);
     EXPECT_EQ(boxes[0].caption, "Нормализация энергетической шкалы");
-    EXPECT_EQ(boxes[0].text, ("Недостаточно памяти для нормализации спектра " + c.name).substr(0, 159)) << c.what;
+    EXPECT_EQ(boxes[0].text, ("Недостаточно памяти для нормализации спектра " + c.name).substr(0, 159))
+        << c.what;
     EXPECT_EQ(boxes[0].style, static_cast<UINT>(MB_ICONERROR));
 
     EXPECT_EQ(Bytes(s->header), headerBefore) << c.what;
     EXPECT_EQ(s->cells, cellsBefore) << c.what;
     EXPECT_EQ(s->capacity, capacityBefore) << c.what;
     EXPECT_EQ(Values(*s), values) << c.what;
+  }
+}
+
+// What a re-binning gives, worked out the plain way: one Integrate of the
+// old spectrum per new channel, between the old positions of its two
+// boundaries, until a boundary passes the old end.
+std::vector<float> OneIntegratePerChannel(const TSpectrum& old, const TSpectrumHeader& target) {
+  TSpectrum scale;
+  scale.header = old.header;
+  memcpy(reinterpret_cast<char*>(&scale.header) + CAL_BLOCK_OFFSET,
+         reinterpret_cast<const char*>(&target) + CAL_BLOCK_OFFSET, CAL_BLOCK_SIZE);
+  scale.header.calA1 = target.calA1;
+  scale.header.calA0 = target.calA0;
+  scale.header.calA2 = target.calA2;
+  std::vector<float> values;
+  double prev = old.EnergyToChannel(scale.ChannelToEnergy(0.0, 0), 0);
+  for (int32_t k = 1; static_cast<int32_t>(values.size()) < MAX_CHANNELS; ++k) {
+    const double next = old.EnergyToChannel(scale.ChannelToEnergy(k, 0), 0);
+    values.push_back(old.Integrate(ToFloat32(prev), ToFloat32(next), false));
+    prev = next;
+    if (!(static_cast<double>(old.header.nChannels) > next)) break;
+  }
+  return values;
+}
+
+// Bit for bit the same, whether the new channels are written over the old
+// ones (they never overtake the old channels still to be read) or into
+// storage of their own.
+TEST_F(Normalize, ReBinsAsOneIntegrateOfTheOldSpectrumPerNewChannel) {
+  TSpectrumHeader quadratic = Linear(2, 1);
+  quadratic.calA2 = 0.001f;
+  struct Case {
+    const char* what;
+    TSpectrumHeader target;
+    bool inPlace;
+  } cases[] = {
+      {"wider, starting above", Linear(0.5f, 1.3f), true},
+      {"as wide, 2.5 channels above", Linear(2.5f, 1), true},
+      {"as wide, a quarter channel above", Linear(0.25f, 1), false},
+      {"narrower: the new channels overtake the old", Linear(3, 0.5f), false},
+      {"wider, starting below", Linear(-5, 2), false},
+      {"a quadratic target", quadratic, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> values(100);
+    for (size_t i = 0; i < values.size(); ++i)
+      values[i] = static_cast<float>(i % 7) + 0.3f * static_cast<float>(i);
+    auto s = MakeSpectrum(Linear(0, 1), values);
+    const auto old = MakeSpectrum(Linear(0, 1), values);
+    const TChannelCell* cellsBefore = s->cells;
+    ASSERT_EQ(Run(s.get(), c.target), 1) << c.what;
+    EXPECT_EQ(s->cells == cellsBefore, c.inPlace) << c.what;
+    const std::vector<float> expected = OneIntegratePerChannel(*old, c.target);
+    const std::vector<float> got = Values(*s);
+    ASSERT_EQ(got.size(), expected.size()) << c.what;
+    EXPECT_EQ(memcmp(got.data(), expected.data(), got.size() * sizeof(float)), 0) << c.what;
   }
 }
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "spectrum/Spectrum.h"
-#include "support/SpectrumFile.h"
 #include "support/AllocationFaults.h"
 #include "support/HookedTest.h"
+#include "support/SpectrumFile.h"
 
 namespace {
 
@@ -355,9 +355,9 @@ TEST_F(SpectrumEdit, ClearWithRoomMakesTheCapacityAppendWouldGrowToAndFitStorage
     int appends;   // values appended then
     int fitted;    // capacity after FitStorage
   } rows[] = {
-      {0, 100, 0, 100},         {100, 100, 100, 100},        {101, 200, 101, 200},
-      {1000, 1000, 150, 200},   {65535, 65600, 1, 100},      {70000, 65600, 65535, 65600},
-      {-5, 100, 250, 300},  // less room than needed: Append grows it as usual
+      {0, 100, 0, 100},       {100, 100, 100, 100},         {101, 200, 101, 200}, {1000, 1000, 150, 200},
+      {65535, 65600, 1, 100}, {70000, 65600, 65535, 65600}, {-5, 100, 250, 300},  // less room than needed:
+                                                                                  // Append grows it as usual
   };
   for (const Row& row : rows) {
     TSpectrum spectrum(Numbered("BG1.SPE", 500).c_str());
@@ -375,7 +375,8 @@ TEST_F(SpectrumEdit, ClearWithRoomMakesTheCapacityAppendWouldGrowToAndFitStorage
     EXPECT_EQ(spectrum.capacity, row.fitted) << row.channels;
     for (int i = 0; i < row.appends; ++i) ASSERT_EQ(spectrum.GetValue(i), 1000.0f + i) << i;
     const TChannelCell zero = {};
-    for (int i = row.appends; i < row.fitted; ++i) ASSERT_EQ(0, memcmp(&spectrum.cells[i], &zero, sizeof zero)) << i;
+    for (int i = row.appends; i < row.fitted; ++i)
+      ASSERT_EQ(0, memcmp(&spectrum.cells[i], &zero, sizeof zero)) << i;
   }
 }
 
@@ -390,7 +391,8 @@ TEST_F(SpectrumEdit, ClearWithRoomChangesNothingWithoutMemoryOrForASpectrumItCan
     const char* what;
     TSpectrum* spectrum;
     bool allocates;
-  } cases[] = {{"no memory", &plain, true}, {"not valid", &invalid, false}, {"records form", &records, false}};
+  } cases[] = {
+      {"no memory", &plain, true}, {"not valid", &invalid, false}, {"records form", &records, false}};
   for (const Case& c : cases) {
     const std::string header = Bytes(c.spectrum->header);
     TChannelCell* cells = c.spectrum->cells;
