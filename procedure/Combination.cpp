@@ -5,13 +5,6 @@
 #include "procedure/RunMessages.h"
 #include "spectrum/Float32.h"
 
-namespace {
-
-// Channels combined between two appends.
-const int32_t kBlock = 256;
-
-}  // namespace
-
 bool CombineChannels(const TSpectrum* back0, const TSpectrum* backAdsElem, TSpectrum* backAdsComp, double k2,
                      double k3, double r) {
   const int32_t n = backAdsComp->header.nChannels;
@@ -23,9 +16,9 @@ bool CombineChannels(const TSpectrum* back0, const TSpectrum* backAdsElem, TSpec
   if (end > back0Values.nChannels) end = back0Values.nChannels;
   if (end > elemValues.nChannels) end = elemValues.nChannels;
   // The channels are combined a block at a time and appended together.
-  float block[kBlock];
-  for (int32_t start = 0; start < end; start += kBlock) {
-    const int32_t count = end - start < kBlock ? end - start : kBlock;
+  float block[APPEND_BLOCK_SIZE];
+  for (int32_t start = 0; start < end; start += APPEND_BLOCK_SIZE) {
+    const int32_t count = end - start < APPEND_BLOCK_SIZE ? end - start : APPEND_BLOCK_SIZE;
     for (int32_t j = 0; j < count; ++j) {
       // Each step is rounded to a double before the next uses it, in this
       // order: the output depends on it.
