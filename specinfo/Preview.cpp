@@ -118,6 +118,8 @@ TPreview MakePreview(const TSpectrum& back0, const TSpectrum& backAdsElem, const
     const double varA = MappedVariance(maps[0], back0, j);
     const double varB = MappedVariance(maps[1], backAdsElem, j);
     c.sigma = std::sqrt(weightA * weightA * varA + weightB * weightB * varB);
+    c.back0Sigma = std::sqrt(varA) * std::fabs(f.k2 * f.k3);
+    c.elemSigma = std::sqrt(varB) * std::fabs(f.k3);
   }
   p.total = SumOver(p, 0, n, maps, back0, backAdsElem, weightA, weightB);
   if (region) {

@@ -38,7 +38,9 @@ struct TInputInfo {
 struct TResultChannel {
   double low, high;   // energies of the boundaries, keV
   double back0;       // Back0 re-binned, scaled to the result's time: a * k2 * k3
+  double back0Sigma;  // its standard uncertainty
   double elem;        // BackAdsElem re-binned, scaled: b * k3
+  double elemSigma;
   float value;        // the combined value as stored
   double sigma;       // its standard uncertainty
   float before;       // BackAdsComp's current content

@@ -99,6 +99,14 @@ struct TTexts {
   const char* resetZoom;
   const char* zoomHint;
   const char* channelWord;
+  const char* keV;
+  const char* tableCall;
+  const char* tableBgd;
+  const char* tableFormula;
+  const char* tableChannels;   // the result's channels; BackAdsComp's beside them
+  const char* tableTotal;
+  const char* tableRegion;     // "%.6g %.6g": the energies
+  const char* tableWarning;
 };
 
 const TTexts& TextsFor(Language language);

@@ -52,7 +52,7 @@ extern const TTexts kEnglishTexts = {
     "--preview takes Back0 BackAdsElem BackAdsComp nAdsSample [nAdsBgd] (see specinfo --help)\n",
     "%s: %s\n",
     "could not write %s\n",
-    "--out must name another file than the three of the call\n",
+    "--out and --html must name other files than the three of the call\n",
     "fonsub would refuse this call\n",
 
     "fonsub preview (no file is changed)\n",
@@ -105,4 +105,12 @@ extern const TTexts kEnglishTexts = {
     "whole range",
     "Zoom: drag or wheel; double-click for the whole range.",
     "channel",
+    "keV",
+    "Call",
+    "nAdsBgd",
+    "Formula",
+    "Result channels (BackAdsComp now)",
+    "Result total ± uncertainty",
+    "Sum %.6g .. %.6g keV ± uncertainty",
+    "Warning",
 };

@@ -7,16 +7,33 @@
 #include "platform/Console.h"
 #include "specinfo/CommandLine.h"
 #include "specinfo/Format.h"
+#include "specinfo/HtmlReport.h"
 #include "specinfo/Language.h"
 #include "specinfo/Preview.h"
 #include "specinfo/PreviewText.h"
 #include "specinfo/SpecInfo.h"
+#include "spectrum/FileAccess.h"
 
 namespace {
 
 int Fail(const TTexts& texts, const std::string& message, int code) {
   WriteConsoleText(stderr, texts.errorPrefix + message);
   return code;
+}
+
+int CannotWrite(const TTexts& texts, const std::string& path) {
+  std::string message;
+  AppendFormat(message, texts.cannotWrite, path.c_str());
+  return Fail(texts, message, 2);
+}
+
+// Writes `bytes` to the file `path` (Windows-1251), through the program's
+// own file helpers.
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  HANDLE file = OpenFileChecked(path.c_str(), FM_CREATE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool written = WriteBytes(file, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  return CloseFile(file) && written;
 }
 
 int Describe(const TCommandLine& c, const TTexts& texts) {
@@ -39,20 +56,17 @@ int Preview(const TCommandLine& c, const TTexts& texts) {
   const std::vector<std::string>& a = c.operands;
   const std::string paths[R_COUNT] = {a[0], a[1], a[2]};
   for (const std::string& path : paths)
-    if (!c.out.empty() && c.out == path) return Fail(texts, texts.outIsInput, 2);
+    if ((!c.out.empty() && path == c.out) || (!c.html.empty() && path == c.html)) return Fail(texts, texts.outIsInput, 2);
   const TSpectrum back0(paths[R_BACK0].c_str());
   const TSpectrum backAdsElem(paths[R_BACK_ADS_ELEM].c_str());
   const TSpectrum backAdsComp(paths[R_BACK_ADS_COMP].c_str());
   TPreview p = MakePreview(back0, backAdsElem, backAdsComp, a[3].c_str(), a.size() == 5 ? a[4].c_str() : nullptr,
                            c.hasRegion, c.regionLow, c.regionHigh);
   WriteConsoleText(stdout, c.csv ? PreviewCsv(p) : PreviewText(p, paths, texts));
+  if (!c.html.empty() && !WriteFile(c.html, HtmlReport(p, paths, texts, c.language))) return CannotWrite(texts, c.html);
   if (!p.accepted) return Fail(texts, texts.refused, 1);
   if (!c.out.empty()) {
-    if (!p.result->SetFileName(c.out.c_str()) || !p.result->Save()) {
-      std::string message;
-      AppendFormat(message, texts.cannotWrite, c.out.c_str());
-      return Fail(texts, message, 2);
-    }
+    if (!p.result->SetFileName(c.out.c_str()) || !p.result->Save()) return CannotWrite(texts, c.out);
     if (!c.csv) {
       std::string message;
       AppendFormat(message, texts.written, c.out.c_str());
