@@ -93,11 +93,11 @@ std::string Table(const TPreview& p, const std::string (&paths)[R_COUNT], const 
   std::string out = "<table class=\"summary\">\n";
   for (int role = 0; role < R_COUNT; ++role) Row(out, kRoleNames[role], paths[role]);
   if (!p.accepted) {
-    Row(out, texts.tableCall, Line(texts.callRefused), nullptr, "", nullptr, "refused");
+    Row(out, texts.tableCall, texts.tableRefused, nullptr, "", nullptr, "refused");
     for (int line = 0; line < RL_COUNT; ++line)
       if (p.check.Failed(line)) Row(out, "", Line(ReportLineText(line)), nullptr, "", nullptr, "refused");
   } else {
-    Row(out, texts.tableCall, Line(texts.callAccepted));
+    Row(out, texts.tableCall, texts.tableAccepted);
     Row(out, "k2 = t2 / t1", Number("%.10g", p.factors.k2), "k2");
     Row(out, "k3 = t3 / t2", Number("%.10g", p.factors.k3), "k3");
     Row(out, "r = nAdsSample / nAdsBgd", Number("%.10g", p.factors.r), "r");

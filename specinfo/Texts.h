@@ -101,6 +101,8 @@ struct TTexts {
   const char* channelWord;
   const char* keV;
   const char* tableCall;
+  const char* tableAccepted;
+  const char* tableRefused;
   const char* tableBgd;
   const char* tableFormula;
   const char* tableChannels;   // the result's channels; BackAdsComp's beside them

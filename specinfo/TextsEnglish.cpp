@@ -107,6 +107,8 @@ extern const TTexts kEnglishTexts = {
     "channel",
     "keV",
     "Call",
+    "fonsub accepts it",
+    "fonsub refuses it and shows:",
     "nAdsBgd",
     "Formula",
     "Result channels (BackAdsComp now)",

@@ -107,6 +107,8 @@ extern const TTexts kRussianTexts = {
     "канал",
     "кэВ",
     "Вызов",
+    "fonsub его примет",
+    "fonsub откажет и покажет:",
     "nAdsBgd",
     "Формула",
     "Каналов в результате (в BackAdsComp сейчас)",
