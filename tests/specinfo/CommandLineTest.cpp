@@ -2,6 +2,7 @@
 #include "specinfo/CommandLine.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -16,6 +17,9 @@ struct LineCase {
   double regionLow, regionHigh;  // both 0 without --region
   bool error;
 };
+
+// Named in test listings by its name alone.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadingTheCommandLine : public ::testing::TestWithParam<LineCase> {};
 

@@ -3,6 +3,7 @@
 // the spread of the results is held against the standard uncertainties the
 // preview gives for the means.
 #include <gtest/gtest.h>
+#include <ostream>
 #include <cmath>
 #include <random>
 
@@ -37,6 +38,9 @@ struct ModelCase {
   const char* name;
   float compA0, compA1;  // the inputs have 0 keV and 1 keV per channel
 };
+
+// Named in test listings by its name alone.
+void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
 
 class MonteCarlo : public ::testing::TestWithParam<ModelCase> {};
 

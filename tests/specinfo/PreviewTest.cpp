@@ -4,6 +4,7 @@
 #include "specinfo/Preview.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +77,9 @@ struct RunCase {
   std::vector<std::string> counts;
 };
 
+// Named in test listings by its name alone.
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
 class SameAsFonsub : public ::testing::TestWithParam<RunCase> {
  protected:
   // fonsub on the files in one folder, the preview on copies in another;
@@ -147,6 +151,9 @@ struct WarningCase {
   const char* sample;
   std::vector<TWarning> expected;  // kind, role, count; x and y where not NaN
 };
+
+// Named in test listings by its name alone.
+void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
 
 class Warnings : public ::testing::TestWithParam<WarningCase> {};
 

@@ -3,6 +3,7 @@
 #include "specinfo/SpecInfo.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -30,6 +31,9 @@ struct SummaryCase {
   Language language;
   const char* expected;  // Windows-1251, as the program keeps every text
 };
+
+// Named in test listings by its name alone.
+void PrintTo(const SummaryCase& c, std::ostream* os) { *os << c.name; }
 
 class Summary : public ::testing::TestWithParam<SummaryCase> {};
 
@@ -82,6 +86,9 @@ struct RefusedCase {
   std::function<void(const std::string& path)> write;  // nothing for a missing file
   const char* expected;                                // after the line with the path
 };
+
+// Named in test listings by its name alone.
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class NotUsable : public ::testing::TestWithParam<RefusedCase> {};
 
@@ -169,6 +176,9 @@ struct ExitCase {
   const char* printedStart;  // what standard output begins with
   const char* error;         // standard error, UTF-8
 };
+
+// Named in test listings by its name alone.
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 
 class ExitCodes : public Command, public ::testing::WithParamInterface<ExitCase> {};
 

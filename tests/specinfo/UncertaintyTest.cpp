@@ -3,6 +3,7 @@
 #include "specinfo/Uncertainty.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <cmath>
 
 #include "energy/Enorm.h"
@@ -34,6 +35,9 @@ struct MapCase {
   TSpectrumHeader target;
   int channels;
 };
+
+// Named in test listings by its name alone.
+void PrintTo(const MapCase& c, std::ostream* os) { *os << c.name; }
 
 class MapAgainstNormalize : public ::testing::TestWithParam<MapCase> {};
 
@@ -76,6 +80,9 @@ struct ChannelCase {
   std::vector<double> values;     // sum(fraction * content)
   std::vector<double> variances;  // sum(fraction^2 * max(content, 0))
 };
+
+// Named in test listings by its name alone.
+void PrintTo(const ChannelCase& c, std::ostream* os) { *os << c.name; }
 
 class HandWorked : public ::testing::TestWithParam<ChannelCase> {};
 
