@@ -28,3 +28,10 @@ std::string CsvField(const std::string& text) {
   }
   return quoted + "\"";
 }
+
+std::string TrimmedLine(const std::string& text) {
+  const size_t start = text.find_first_not_of(' ');
+  std::string line = start == std::string::npos ? "" : text.substr(start);
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
+}

@@ -9,3 +9,6 @@ void AppendFormat(std::string& out, const char* format, ...) __attribute__((form
 // A CSV field: quoted, quotes doubled, when it holds a comma, a quote or a
 // line break.
 std::string CsvField(const std::string& text);
+
+// A line of text without its leading blanks and its closing line feeds.
+std::string TrimmedLine(const std::string& text);

@@ -65,14 +65,6 @@ std::string JsonArray(const TPreview& p, Get get) {
   return out + "]";
 }
 
-// A line of the texts without its indent and its line feed.
-std::string Line(const std::string& text) {
-  size_t start = text.find_first_not_of(' ');
-  std::string out = start == std::string::npos ? "" : text.substr(start);
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
-
 void Row(std::string& out, const std::string& label, const std::string& value, const char* key = nullptr,
          const std::string& extra = "", const char* extraKey = nullptr, const char* rowClass = nullptr) {
   out += rowClass ? std::string("<tr class=\"") + rowClass + "\">" : std::string("<tr>");
@@ -95,7 +87,7 @@ std::string Table(const TPreview& p, const std::string (&paths)[R_COUNT], const 
   if (!p.accepted) {
     Row(out, texts.tableCall, texts.tableRefused, nullptr, "", nullptr, "refused");
     for (int line = 0; line < RL_COUNT; ++line)
-      if (p.check.Failed(line)) Row(out, "", Line(ReportLineText(line)), nullptr, "", nullptr, "refused");
+      if (p.check.Failed(line)) Row(out, "", TrimmedLine(ReportLineText(line)), nullptr, "", nullptr, "refused");
   } else {
     Row(out, texts.tableCall, texts.tableAccepted);
     Row(out, "k2 = t2 / t1", Number("%.10g", p.factors.k2), "k2");
@@ -106,8 +98,8 @@ std::string Table(const TPreview& p, const std::string (&paths)[R_COUNT], const 
       AppendFormat(source, texts.bgdFromParam1, static_cast<double>(p.param1));
     else
       source = texts.bgdFromArgument;
-    Row(out, texts.tableBgd, Line(source));
-    Row(out, texts.tableFormula, Line(texts.formula));
+    Row(out, texts.tableBgd, TrimmedLine(source));
+    Row(out, texts.tableFormula, TrimmedLine(texts.formula));
     Row(out, texts.tableChannels, Number("%.0f", p.resultChannels), "channels",
         Number("%.0f", p.inputs[R_BACK_ADS_COMP].channelsBefore), "comp-channels");
     Row(out, texts.tableTotal, Number("%.10g", p.total.value), "total", "± " + Number("%.4g", p.total.sigma),

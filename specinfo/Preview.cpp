@@ -60,7 +60,18 @@ Unusable WhyUnusable(const TSpectrum& s) {
   if (UsableSpectrum(s)) return U_NONE;
   if (!s.IsValid()) return U_NOT_LOADED;
   if (s.header.flags & HF_RECORDS) return U_RECORDS;
-  return U_TIME;
+  const double time = s.header.acqTime;
+  if (time == 0.0 || std::isnan(time)) return U_TIME;
+  return U_OTHER;
+}
+
+int RoleOfReportLine(int line) {
+  switch (line) {
+    case RL_BACK0: return R_BACK0;
+    case RL_BACK_ADS_ELEM: return R_BACK_ADS_ELEM;
+    case RL_BACK_ADS_COMP: return R_BACK_ADS_COMP;
+    default: return -1;
+  }
 }
 
 TPreview MakePreview(const TSpectrum& back0, const TSpectrum& backAdsElem, const TSpectrum& backAdsComp,

@@ -15,8 +15,17 @@
 
 enum Role { R_BACK0 = 0, R_BACK_ADS_ELEM, R_BACK_ADS_COMP, R_COUNT };
 
+// The spectrum a line of the call's report is about, or -1.
+int RoleOfReportLine(int line);
+
 // Why a spectrum fails the call's check.
-enum Unusable { U_NONE = 0, U_NOT_LOADED, U_RECORDS, U_TIME };
+enum Unusable {
+  U_NONE = 0,
+  U_NOT_LOADED,  // the load status is not ST_OK
+  U_RECORDS,     // channels in the records form
+  U_TIME,        // an acquisition time of 0 or NaN
+  U_OTHER,       // any other reason the check gives
+};
 Unusable WhyUnusable(const TSpectrum& spectrum);
 
 struct TInputInfo {

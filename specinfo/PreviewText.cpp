@@ -7,26 +7,6 @@ const char* const kRoleNames[R_COUNT] = {"Back0", "BackAdsElem", "BackAdsComp"};
 
 namespace {
 
-const char* UnusableWords(Unusable why, int32_t status, const TTexts& texts, std::string& buffer) {
-  switch (why) {
-    case U_NOT_LOADED:
-      buffer.clear();
-      AppendFormat(buffer, texts.checkNotLoaded, StatusWords(status, texts));
-      return buffer.c_str();
-    case U_RECORDS: return texts.checkRecords;
-    case U_TIME: return texts.checkTime;
-    default: return texts.checkPasses;
-  }
-}
-
-// The line as text without its indent and line feed.
-std::string Trimmed(std::string line) {
-  size_t start = line.find_first_not_of(' ');
-  line.erase(0, start == std::string::npos ? line.size() : start);
-  while (!line.empty() && line.back() == '\n') line.pop_back();
-  return line;
-}
-
 void AppendChannelCount(std::string& out, const TPreview& p, const TTexts& texts) {
   const int32_t comp = p.inputs[R_BACK_ADS_COMP].channelsBefore;
   AppendFormat(out, texts.resultChannels, static_cast<int>(p.resultChannels), static_cast<int>(comp));
@@ -59,7 +39,7 @@ std::string WarningText(const TWarning& w, const TTexts& texts) {
     case W_OVERLAP: AppendFormat(out, texts.overlap, role, w.x, w.y); break;
     case W_TIMES: AppendFormat(out, texts.times, w.x); break;
   }
-  return Trimmed(out);
+  return TrimmedLine(out);
 }
 
 std::string PreviewText(const TPreview& p, const std::string (&paths)[R_COUNT], const TTexts& texts) {
@@ -77,9 +57,10 @@ std::string PreviewText(const TPreview& p, const std::string (&paths)[R_COUNT], 
       if (!p.check.Failed(line)) continue;
       out += "  ";
       out += ReportLineText(line);
-      if (line < R_COUNT)
-        AppendFormat(out, texts.whyFile, kRoleNames[line],
-                     UnusableWords(p.inputs[line].unusable, p.inputs[line].status, texts, reason));
+      const int role = RoleOfReportLine(line);
+      if (role >= 0)
+        AppendFormat(out, texts.whyFile, kRoleNames[role],
+                     CheckWords(p.inputs[role].unusable, p.inputs[role].status, texts, reason));
     }
   }
   if (!p.accepted) {

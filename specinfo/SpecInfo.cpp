@@ -32,17 +32,17 @@ const char* StatusWords(int32_t status, const TTexts& texts) {
   return status >= ST_OK && status <= ST_BAD_CALIBRATION ? texts.status[status] : texts.statusUnknown;
 }
 
-const char* CheckWords(const TSpectrum& s, const TTexts& texts, std::string& buffer) {
-  switch (WhyUnusable(s)) {
+const char* CheckWords(int why, int32_t status, const TTexts& texts, std::string& buffer) {
+  switch (why) {
     case U_NONE: return texts.checkPasses;
     case U_NOT_LOADED:
       buffer.clear();
-      AppendFormat(buffer, texts.checkNotLoaded, StatusWords(s.status, texts));
+      AppendFormat(buffer, texts.checkNotLoaded, StatusWords(status, texts));
       return buffer.c_str();
     case U_RECORDS: return texts.checkRecords;
     case U_TIME: return texts.checkTime;
+    default: return texts.checkOther;
   }
-  return "";
 }
 
 std::string DescribeSpectrum(const TSpectrum& s, const std::string& path, const TTexts& texts) {
@@ -78,7 +78,7 @@ std::string DescribeSpectrum(const TSpectrum& s, const std::string& path, const 
     AppendFormat(out, texts.energyRange, s.ChannelToEnergy(0.0, 0),
                  s.ChannelToEnergy(static_cast<double>(h.nChannels), 0));
   }
-  AppendFormat(out, texts.check, CheckWords(s, texts, reason));
+  AppendFormat(out, texts.check, CheckWords(WhyUnusable(s), s.status, texts, reason));
   return out;
 }
 

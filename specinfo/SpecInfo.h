@@ -10,8 +10,10 @@
 // A spectrum's load status in words ("loaded", "bad format", ...).
 const char* StatusWords(int32_t status, const TTexts& texts);
 
-// Whether the spectrum passes the call's check of fonsub, and why not.
-const char* CheckWords(const TSpectrum& spectrum, const TTexts& texts, std::string& buffer);
+// Whether a spectrum passes the call's check of fonsub, and why not, given
+// the reason (specinfo/Preview.h) and its load status; `buffer` holds the
+// text where it is made up.
+const char* CheckWords(int why, int32_t status, const TTexts& texts, std::string& buffer);
 
 // The summary of a spectrum: its load status and what fonsub's check makes
 // of it, and for a loaded one its channels, acquisition time, count rate,

@@ -36,6 +36,7 @@ struct TTexts {
   const char* checkNotLoaded;  // "%s": the status in words
   const char* checkRecords;
   const char* checkTime;
+  const char* checkOther;
 
   // Command-line errors, on standard error; each "%s" takes the argument.
   const char* errorPrefix;

@@ -43,6 +43,7 @@ extern const TTexts kEnglishTexts = {
     "fails: the file did not load (%s)",
     "fails: channels in the records form hold no contents to combine",
     "fails: the acquisition time is 0 or not a number",
+    "fails fonsub's check",
 
     "specinfo: ",
     "unknown option %s (see specinfo --help)\n",

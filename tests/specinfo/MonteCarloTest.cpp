@@ -70,7 +70,7 @@ TEST_P(MonteCarlo, SpreadOfDrawnResultsMatchesTheModel) {
     auto result = MakeSpectrum(h2, std::vector<float>(kChannels, 0.0f));
     AlignInputs(a.get(), b.get(), *result, nullptr);
     CombineChannels(a.get(), b.get(), result.get(), model.factors.k2, model.factors.k3, model.factors.r);
-    ASSERT_EQ(result->header.nChannels, n);
+    ASSERT_EQ(Packed(result->header.nChannels), n);
     double region = 0.0;
     for (int32_t j = 0; j < n; ++j) {
       const double v = result->GetValue(j);

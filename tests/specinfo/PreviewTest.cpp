@@ -108,7 +108,7 @@ class SameAsFonsub : public ::testing::TestWithParam<RunCase> {
     EXPECT_FALSE(PathExists(previewDir / "Comp.BAK"));
     TSpectrum written(run.comp.c_str());
     const std::vector<float> column = ResultColumn(result.printed);
-    ASSERT_EQ(static_cast<int32_t>(column.size()), written.header.nChannels);
+    ASSERT_EQ(static_cast<int32_t>(column.size()), Packed(written.header.nChannels));
     for (size_t j = 0; j < column.size(); ++j) EXPECT_EQ(column[j], written.GetValue(static_cast<int32_t>(j))) << j;
   }
 };
@@ -239,26 +239,68 @@ TEST(Preview, RefusedCallListsEveryReportLineWithItsCause) {
   EXPECT_EQ(run.output, "specinfo: fonsub would refuse this call\n");
 }
 
-TEST(Preview, ResultChannelsExplainedByWhereTheInputsEnd) {
-  auto back0 = MakeSpectrum(Make(100, 0, 1, {}).header, Ramp(30, 1, 1));
-  auto elem = MakeSpectrum(Make(100, 0, 2, {}).header, Ramp(12, 1, 1));  // 24 keV: 24 result channels
-  auto comp = MakeSpectrum(Make(100, 0, 1, {}).header, Ramp(40, 0, 0));
-  const TPreview p = MakePreview(*back0, *elem, *comp, "1", "1", true, 10.0, 14.0);
+// The result's channel count against BackAdsComp's, and why.
+struct CountCase {
+  const char* name;
+  TSpectrumHeader back0, elem, comp;
+  int back0Channels, elemChannels, compChannels;
+  int32_t result;
+  const char* explanation;  // the lines from "Result:" on
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
+
+class ChannelCount : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(ChannelCount, ExplainedByTheInputs) {
+  const CountCase& c = GetParam();
+  auto back0 = MakeSpectrum(c.back0, Ramp(c.back0Channels, 1, 1));
+  auto elem = MakeSpectrum(c.elem, Ramp(c.elemChannels, 1, 1));
+  auto comp = MakeSpectrum(c.comp, Ramp(c.compChannels, 0, 0));
+  const TPreview p = MakePreview(*back0, *elem, *comp, "1", "1", false, 0, 0);
   ASSERT_TRUE(p.accepted);
-  EXPECT_EQ(p.resultChannels, 24);
-  EXPECT_FALSE(p.inputs[R_BACK0].rebinned);
-  EXPECT_TRUE(p.inputs[R_BACK_ADS_ELEM].rebinned);
+  EXPECT_EQ(p.resultChannels, c.result);
   const std::string paths[R_COUNT] = {"b0", "el", "co"};
   const std::string text = PreviewText(p, paths, TextsFor(TEXTS_ENGLISH));
-  EXPECT_NE(text.find("Result: 24 channels (BackAdsComp now has 40)\n"
-                      "  Back0 on the result's scale: 30 channels, up to 30 keV; fonsub computes nothing beyond\n"
-                      "  BackAdsElem on the result's scale: 24 channels, up to 24 keV; fonsub computes nothing beyond\n"),
-            std::string::npos)
-      << text;
-  // Channels 10 to 13 have their middles inside 10 .. 14 keV.
+  EXPECT_NE(text.find(std::string(c.explanation) + "\n"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, ChannelCount,
+    ::testing::Values(
+        CountCase{"SameCount", Make(100, 0, 1, {}).header, Make(100, 0, 1, {}).header, Make(100, 0, 1, {}).header,
+                  30, 30, 30, 30, "Result: 30 channels (BackAdsComp now has 30)\n  as many as BackAdsComp has\n"},
+        // BackAdsElem ends at 24 keV, Back0 at 30: the result stops at 24.
+        CountCase{"InputsEndBelowTheResult", Make(100, 0, 1, {}).header, Make(100, 0, 2, {}).header,
+                  Make(100, 0, 1, {}).header, 30, 12, 40, 24,
+                  "Result: 24 channels (BackAdsComp now has 40)\n"
+                  "  Back0 on the result's scale: 30 channels, up to 30 keV; fonsub computes nothing beyond\n"
+                  "  BackAdsElem on the result's scale: 24 channels, up to 24 keV; fonsub computes nothing "
+                  "beyond\n"},
+        // Inputs in keV on a result in eV: their re-binning would need
+        // 100000 channels and stops at the most a spectrum holds.
+        CountCase{"RebinningCapped", Make(100, 0, 1, {}).header, Make(100, 0, 1, {}).header,
+                  Make(100, 0, 0.001f, {}).header, 100, 100, MAX_CHANNELS, MAX_CHANNELS,
+                  "Result: 65535 channels (BackAdsComp now has 65535)\n"
+                  "  Back0: re-binning stopped at 65535 channels (a spectrum holds no more)\n"
+                  "  BackAdsElem: re-binning stopped at 65535 channels (a spectrum holds no more)\n"}),
+    [](const ::testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
+
+// Channels 10 to 13 have their middles inside 10 .. 14 keV.
+TEST(Preview, RegionTakesTheChannelsWhoseMiddleIsInside) {
+  auto back0 = MakeSpectrum(Make(100, 0, 1, {}).header, Ramp(30, 1, 1));
+  auto elem = MakeSpectrum(Make(100, 0, 1, {}).header, Ramp(30, 2, 1));
+  auto comp = MakeSpectrum(Make(100, 0, 1, {}).header, Ramp(30, 0, 0));
+  const TPreview p = MakePreview(*back0, *elem, *comp, "1", "1", true, 10.0, 14.0);
+  ASSERT_TRUE(p.accepted);
   EXPECT_EQ(p.region.first, 10);
   EXPECT_EQ(p.region.end, 14);
-  EXPECT_NE(text.find("  10 .. 14 keV (channels 10..13)"), std::string::npos);
+  double sum = 0.0;
+  for (int32_t j = 10; j < 14; ++j) sum += p.channels[j].value;
+  EXPECT_EQ(p.region.value, sum);
+  const std::string paths[R_COUNT] = {"b0", "el", "co"};
+  EXPECT_NE(PreviewText(p, paths, TextsFor(TEXTS_ENGLISH)).find("  10 .. 14 keV (channels 10..13)"),
+            std::string::npos);
 }
 
 }  // namespace

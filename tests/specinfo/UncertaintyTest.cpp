@@ -52,7 +52,7 @@ TEST_P(MapAgainstNormalize, SumOfFractionsTimesOldContentsIsTheRebinnedChannel) 
   TEnorm norm(nullptr, 0);
   ASSERT_EQ(norm.Normalize(&rebinned, c.target), 1);
   const TChannelMap map = RebinningMap(*old, c.target);
-  ASSERT_EQ(map.NewChannels(), rebinned.header.nChannels);
+  ASSERT_EQ(map.NewChannels(), Packed(rebinned.header.nChannels));
   for (int32_t j = 0; j < map.NewChannels(); ++j) {
     double magnitude = 0.0;
     for (int32_t s = map.first[j]; s < map.first[j + 1]; ++s)
@@ -144,7 +144,7 @@ TEST(RebinningMap, StopsWhereTheRebinningStops) {
   const TChannelMap map = RebinningMap(*old, Calibration(0, 0.001f));
   EXPECT_TRUE(map.capped);
   EXPECT_EQ(map.NewChannels(), MAX_CHANNELS);
-  EXPECT_EQ(rebinned.header.nChannels, MAX_CHANNELS);
+  EXPECT_EQ(Packed(rebinned.header.nChannels), MAX_CHANNELS);
   EXPECT_FALSE(RebinningMap(*old, Calibration(0, 2)).capped);
 }
 
