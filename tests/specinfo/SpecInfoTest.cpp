@@ -189,8 +189,8 @@ TEST_P(ExitCodes, SuccessFailureAndTheirMessages) {
   EXPECT_EQ(run.exitCode, GetParam().exitCode);
   EXPECT_EQ(run.printed.substr(0, strlen(GetParam().printedStart)), GetParam().printedStart);
   std::string error = GetParam().error;
-  const size_t at = error.find('@');
-  if (at != std::string::npos) error.replace(at, 1, dir.path() + "/");
+  for (size_t at = error.find('@'); at != std::string::npos; at = error.find('@', at + dir.path().size() + 1))
+    error.replace(at, 1, dir.path() + "/");
   EXPECT_EQ(run.output, error);
 }
 
@@ -209,6 +209,11 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"PreviewWithTooFewArguments", {"--lang", "en", "--preview", "@a.spe", "@b.spe", "@a.spe"}, 2, "",
                  "specinfo: --preview takes Back0 BackAdsElem BackAdsComp nAdsSample [nAdsBgd] "
                  "(see specinfo --help)\n"},
+        ExitCase{"OutIsAnInput", {"--lang", "en", "--preview", "--out", "@b.spe", "@a.spe", "@b.spe", "@a.spe", "1"},
+                 2, "", "specinfo: --out and --html must name other files than the three of the call\n"},
+        ExitCase{"ReportNotWritable",
+                 {"--lang", "en", "--preview", "--html", "@none/r.html", "@a.spe", "@b.spe", "@a.spe", "1"}, 2,
+                 "fonsub preview", "specinfo: could not write @none/r.html\n"},
         ExitCase{"RegionWithoutPreview", {"--lang", "en", "--region", "1:2", "@a.spe"}, 2, "",
                  "specinfo: --preview takes Back0 BackAdsElem BackAdsComp nAdsSample [nAdsBgd] "
                  "(see specinfo --help)\n"}),
