@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The HTML report of specinfo's preview in a real browser.
 
-    report_in_browser.py --specinfo PATH --examples DIR --out DIR [--browser chromium]
+    report_in_browser.py --specinfo PATH --examples DIR --out DIR [--make-inputs PATH] [--browser chromium]
 
 Writes the preview's CSV and HTML report of the example spectra, opens the
 report in headless Chromium, driven over the DevTools protocol on a pipe
@@ -13,8 +13,11 @@ report in headless Chromium, driven over the DevTools protocol on a pipe
   - the table's numbers equal the CSV's: result channels = rows, total = the
     sum of the result column;
   - the log scale, the wheel zoom and the reset work;
-and saves screenshots in the output folder. Exit code 0 when all pass,
-77 (skipped) when no browser is installed.
+and saves screenshots in the output folder. With --make-inputs, the same
+for a report of 65535 channels (the most a result holds): all its points
+plotted, and the times to draw it and to redraw it zoomed, which must stay
+well under a second on an idle machine (the limits here are loose, for busy
+ones). Exit code 0 when all pass, 77 (skipped) when no browser is installed.
 """
 import argparse
 import base64
@@ -157,6 +160,45 @@ def close_to(a, b, relative=1e-9):
     return a is not None and b is not None and abs(a - b) <= relative * max(abs(a), abs(b), 1e-300)
 
 
+def check_large(a, browser, checks):
+    """The report of three 65535-channel spectra on their own calibrations."""
+    folder = os.path.join(a.out, "large-inputs")
+    subprocess.run([a.make_inputs, "quadratic", "65535", folder], check=True)
+    files = [os.path.join(folder, name) for name in ("BACK0.SPE", "Elements/BACKADS.SPE", "Comp/BACKADS.SPE")]
+    report = os.path.join(a.out, "report-large.html")
+    rows = subprocess.run([a.specinfo, "--preview", "--csv"] + files + ["2"], check=True, capture_output=True,
+                          text=True).stdout.count("\n") - 1
+    subprocess.run([a.specinfo, "--preview", "--html", report] + files + ["2"], check=True, capture_output=True)
+    started = time.time()
+    browser.call("Page.navigate", {"url": "file://" + os.path.abspath(report)})
+    for _ in range(600):
+        if browser.evaluate("window.specinfoReady === true && document.readyState === 'complete'"):
+            break
+        time.sleep(0.05)
+    loaded = time.time() - started
+    lengths = browser.evaluate("window.specinfoPlot.data.map(a => a.length)")
+    checks.check("large report: %d points in each of the 7 series" % rows, rows > 60000 and lengths == [rows] * 7,
+                 lengths)
+    # uPlot draws once the current task's promises have run: each time is
+    # taken up to the next task.
+    redraw = browser.evaluate("""(async () => {
+        const u = window.specinfoPlot, next = () => new Promise(r => setTimeout(r, 0));
+        let draws = 0;
+        u.hooks.draw = (u.hooks.draw || []).concat([() => draws++]);
+        const t0 = performance.now();
+        u.setScale('x', {min: 500, max: 700});
+        await next();
+        u.setScale('x', {min: u.data[0][0], max: u.data[0][u.data[0].length - 1]});
+        await next();
+        return draws === 2 ? (performance.now() - t0) / 2 : -draws;
+    })()""")
+    print("     large report: loaded and drawn in %.2f s, one redraw %.0f ms" % (loaded, redraw))
+    checks.check("large report: loaded and drawn within 15 s", loaded < 15, loaded)
+    checks.check("large report: a zoom redraws within 2 s", 0 < redraw < 2000, redraw)
+    checks.check("large report: no script error", not browser.errors(), browser.errors())
+    browser.screenshot(os.path.join(a.out, "report-large.png"))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--specinfo", required=True)
@@ -164,6 +206,7 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--browser", default="chromium")
     parser.add_argument("--lang", default="ru")
+    parser.add_argument("--make-inputs")
     a = parser.parse_args()
 
     program = shutil.which(a.browser)
@@ -260,6 +303,8 @@ def main():
         checks.check("reset shows the whole range again", reset[1] - reset[0] >= 0.99 * (full[1] - full[0]),
                      [reset, full])
         checks.check("still no script error", not browser.errors(), browser.errors())
+        if a.make_inputs:
+            check_large(a, browser, checks)
     finally:
         browser.close()
         shutil.rmtree(profile, ignore_errors=True)
