@@ -13,10 +13,10 @@ struct TCommandLine {
   Language language = TEXTS_RUSSIAN;
   bool hasRegion = false;
   double regionLow = 0.0, regionHigh = 0.0;
-  std::string html;  // --html FILE, empty when absent
-  std::string out;   // --out FILE, empty when absent
+  std::string html;                   // --html FILE, empty when absent
+  std::string out;                    // --out FILE, empty when absent
   std::vector<std::string> operands;  // the files, or the arguments of fonsub
-  std::string error;  // what is wrong with the command line, in words; empty when nothing
+  std::string error;                  // what is wrong with the command line, in words; empty when nothing
 };
 
 // Reads the arguments after the program's name. `language` is the one to

@@ -87,7 +87,8 @@ std::string Table(const TPreview& p, const std::string (&paths)[R_COUNT], const 
   if (!p.accepted) {
     Row(out, texts.tableCall, texts.tableRefused, nullptr, "", nullptr, "refused");
     for (int line = 0; line < RL_COUNT; ++line)
-      if (p.check.Failed(line)) Row(out, "", TrimmedLine(ReportLineText(line)), nullptr, "", nullptr, "refused");
+      if (p.check.Failed(line))
+        Row(out, "", TrimmedLine(ReportLineText(line)), nullptr, "", nullptr, "refused");
   } else {
     Row(out, texts.tableCall, texts.tableAccepted);
     Row(out, "k2 = t2 / t1", Number("%.10g", p.factors.k2), "k2");
@@ -111,16 +112,17 @@ std::string Table(const TPreview& p, const std::string (&paths)[R_COUNT], const 
           "region-sigma");
     }
   }
-  for (const TWarning& w : p.warnings) Row(out, texts.tableWarning, WarningText(w, texts), nullptr, "", nullptr, "warning");
+  for (const TWarning& w : p.warnings)
+    Row(out, texts.tableWarning, WarningText(w, texts), nullptr, "", nullptr, "warning");
   return out + "</table>";
 }
 
 std::string Data(const TPreview& p, const TTexts& texts) {
   std::string out = "{\"texts\":{";
   const std::pair<const char*, const char*> names[] = {
-      {"keV", texts.keV},           {"channel", texts.channelWord}, {"result", texts.seriesResult},
-      {"band", texts.seriesBand},   {"back0", texts.seriesBack0},   {"elem", texts.seriesElem},
-      {"comp", texts.seriesComp},   {"energyAxis", texts.energyAxis}, {"countsAxis", texts.countsAxis}};
+      {"keV", texts.keV},         {"channel", texts.channelWord},   {"result", texts.seriesResult},
+      {"band", texts.seriesBand}, {"back0", texts.seriesBack0},     {"elem", texts.seriesElem},
+      {"comp", texts.seriesComp}, {"energyAxis", texts.energyAxis}, {"countsAxis", texts.countsAxis}};
   bool first = true;
   for (const auto& name : names) {
     if (!first) out += ',';
@@ -129,7 +131,8 @@ std::string Data(const TPreview& p, const TTexts& texts) {
   }
   out += "},\n\"x\":" + JsonArray(p, [](const TResultChannel& c) { return c.low; });
   out += ",\n\"xEnd\":" + JsonNumber(p.channels.empty() ? 0.0 : p.channels.back().high);
-  out += ",\n\"result\":" + JsonArray(p, [](const TResultChannel& c) { return static_cast<double>(c.value); });
+  out +=
+      ",\n\"result\":" + JsonArray(p, [](const TResultChannel& c) { return static_cast<double>(c.value); });
   out += ",\n\"sigma\":" + JsonArray(p, [](const TResultChannel& c) { return c.sigma; });
   out += ",\n\"back0\":" + JsonArray(p, [](const TResultChannel& c) { return c.back0; });
   out += ",\n\"back0Sigma\":" + JsonArray(p, [](const TResultChannel& c) { return c.back0Sigma; });
@@ -164,7 +167,8 @@ std::string Fill(const std::string& page, const std::map<std::string, std::strin
 
 }  // namespace
 
-std::string HtmlReport(const TPreview& p, const std::string (&paths)[R_COUNT], const TTexts& texts, Language language) {
+std::string HtmlReport(const TPreview& p, const std::string (&paths)[R_COUNT], const TTexts& texts,
+                       Language language) {
   return Fill(Asset(kReportPage, kReportPageSize),
               {{"LANG", language == TEXTS_ENGLISH ? "en" : "ru"},
                {"TITLE", Html(texts.reportTitle)},

@@ -10,7 +10,8 @@
 
 Language LanguageOfLocale(const char* name) {
   if (!name || !*name) return TEXTS_RUSSIAN;
-  if (strcmp(name, "C") == 0 || strcmp(name, "POSIX") == 0 || strncmp(name, "C.", 2) == 0) return TEXTS_RUSSIAN;
+  if (strcmp(name, "C") == 0 || strcmp(name, "POSIX") == 0 || strncmp(name, "C.", 2) == 0)
+    return TEXTS_RUSSIAN;
   if (strncmp(name, "ru", 2) == 0 && (name[2] == '\0' || name[2] == '_' || name[2] == '.' || name[2] == '@'))
     return TEXTS_RUSSIAN;
   return TEXTS_ENGLISH;

@@ -37,7 +37,8 @@ void CheckTimes(TPreview& p) {
     if (shortest == 0.0 || t < shortest) shortest = t;
     if (t > longest) longest = t;
   }
-  if (shortest > 0.0 && longest / shortest >= kTimeRatio) p.warnings.push_back({W_TIMES, -1, longest / shortest, 0.0, 0});
+  if (shortest > 0.0 && longest / shortest >= kTimeRatio)
+    p.warnings.push_back({W_TIMES, -1, longest / shortest, 0.0, 0});
 }
 
 // The sum of result channels [first, end) with its uncertainty, taken from
@@ -89,7 +90,8 @@ TPreview MakePreview(const TSpectrum& back0, const TSpectrum& backAdsElem, const
   // What the procedure does, on copies.
   const TFactors f = ComputeFactors(back0, backAdsElem, backAdsComp, p.check.nAdsSample, p.check.nAdsBgd);
   p.factors = f;
-  const TChannelMap maps[2] = {AlignmentMap(back0, backAdsComp.header), AlignmentMap(backAdsElem, backAdsComp.header)};
+  const TChannelMap maps[2] = {AlignmentMap(back0, backAdsComp.header),
+                               AlignmentMap(backAdsElem, backAdsComp.header)};
   TSpectrum a(back0);
   TSpectrum b(backAdsElem);
   p.result = std::make_unique<TSpectrum>(backAdsComp);
@@ -145,7 +147,8 @@ TPreview MakePreview(const TSpectrum& back0, const TSpectrum& backAdsElem, const
         last = std::max(last, j);
       }
     }
-    p.region = last >= first ? SumOver(p, first, last + 1, maps, back0, backAdsElem, weightA, weightB) : TSum{};
+    p.region =
+        last >= first ? SumOver(p, first, last + 1, maps, back0, backAdsElem, weightA, weightB) : TSum{};
   }
 
   // Warnings.

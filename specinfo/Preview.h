@@ -50,9 +50,9 @@ struct TResultChannel {
   double back0Sigma;  // its standard uncertainty
   double elem;        // BackAdsElem re-binned, scaled: b * k3
   double elemSigma;
-  float value;        // the combined value as stored
-  double sigma;       // its standard uncertainty
-  float before;       // BackAdsComp's current content
+  float value;   // the combined value as stored
+  double sigma;  // its standard uncertainty
+  float before;  // BackAdsComp's current content
 };
 
 struct TSum {
@@ -65,14 +65,14 @@ enum WarningKind { W_EXTRAPOLATION, W_UNCOVERED, W_OVERLAP, W_TIMES };
 
 struct TWarning {
   WarningKind kind;
-  int role;          // the input concerned, or -1
-  double x, y;       // the numbers the warning names
+  int role;     // the input concerned, or -1
+  double x, y;  // the numbers the warning names
   int32_t count;
 };
 
 // Thresholds of the warnings.
-const double kSmallOverlap = 0.1;    // ranges overlapping less than this share
-const double kTimeRatio = 100.0;     // times differing by this factor or more
+const double kSmallOverlap = 0.1;  // ranges overlapping less than this share
+const double kTimeRatio = 100.0;   // times differing by this factor or more
 
 struct TPreview {
   TCallCheck check;

@@ -18,7 +18,8 @@ void AppendChannelCount(std::string& out, const TPreview& p, const TTexts& texts
       explained = true;
     }
     if (info.channelsAfter < comp) {
-      AppendFormat(out, texts.endsBelow, kRoleNames[role], static_cast<int>(info.channelsAfter), info.highAfter);
+      AppendFormat(out, texts.endsBelow, kRoleNames[role], static_cast<int>(info.channelsAfter),
+                   info.highAfter);
       explained = true;
     } else if (info.channelsAfter > p.resultChannels) {
       AppendFormat(out, texts.moreChannels, kRoleNames[role], static_cast<int>(info.channelsAfter),
@@ -44,7 +45,8 @@ std::string WarningText(const TWarning& w, const TTexts& texts) {
 
 std::string PreviewText(const TPreview& p, const std::string (&paths)[R_COUNT], const TTexts& texts) {
   std::string out = texts.previewTitle;
-  for (int role = 0; role < R_COUNT; ++role) AppendFormat(out, "  %s  %s\n", texts.roles[role], paths[role].c_str());
+  for (int role = 0; role < R_COUNT; ++role)
+    AppendFormat(out, "  %s  %s\n", texts.roles[role], paths[role].c_str());
   out += '\n';
 
   std::string reason;
@@ -75,7 +77,8 @@ std::string PreviewText(const TPreview& p, const std::string (&paths)[R_COUNT], 
   out += texts.factorsTitle;
   AppendFormat(out, texts.k2, in[R_BACK_ADS_ELEM].acqTime, in[R_BACK0].acqTime, p.factors.k2);
   AppendFormat(out, texts.k3, in[R_BACK_ADS_COMP].acqTime, in[R_BACK_ADS_ELEM].acqTime, p.factors.k3);
-  AppendFormat(out, texts.r, static_cast<int>(p.check.nAdsSample), static_cast<int>(p.check.nAdsBgd), p.factors.r);
+  AppendFormat(out, texts.r, static_cast<int>(p.check.nAdsSample), static_cast<int>(p.check.nAdsBgd),
+               p.factors.r);
   if (p.check.nAdsBgdFromHeader)
     AppendFormat(out, texts.bgdFromParam1, static_cast<double>(p.param1));
   else
@@ -87,14 +90,16 @@ std::string PreviewText(const TPreview& p, const std::string (&paths)[R_COUNT], 
   for (int role = 0; role < 2; ++role) {
     const TInputInfo& info = in[role];
     if (info.rebinned)
-      AppendFormat(out, texts.rebinned, kRoleNames[role], static_cast<int>(info.channelsBefore), info.lowBefore,
-                   info.highBefore, static_cast<int>(info.channelsAfter), info.lowAfter, info.highAfter);
+      AppendFormat(out, texts.rebinned, kRoleNames[role], static_cast<int>(info.channelsBefore),
+                   info.lowBefore, info.highBefore, static_cast<int>(info.channelsAfter), info.lowAfter,
+                   info.highAfter);
     else
-      AppendFormat(out, texts.notRebinned, kRoleNames[role], static_cast<int>(info.channelsBefore), info.lowBefore,
-                   info.highBefore);
+      AppendFormat(out, texts.notRebinned, kRoleNames[role], static_cast<int>(info.channelsBefore),
+                   info.lowBefore, info.highBefore);
   }
-  AppendFormat(out, texts.resultScale, kRoleNames[R_BACK_ADS_COMP], static_cast<int>(in[R_BACK_ADS_COMP].channelsBefore),
-               in[R_BACK_ADS_COMP].lowBefore, in[R_BACK_ADS_COMP].highBefore);
+  AppendFormat(out, texts.resultScale, kRoleNames[R_BACK_ADS_COMP],
+               static_cast<int>(in[R_BACK_ADS_COMP].channelsBefore), in[R_BACK_ADS_COMP].lowBefore,
+               in[R_BACK_ADS_COMP].highBefore);
   AppendChannelCount(out, p, texts);
   out += '\n';
 
@@ -120,8 +125,8 @@ std::string PreviewCsv(const TPreview& p) {
   std::string out = "channel,low_keV,high_keV,back0_scaled,back_ads_elem_scaled,result,sigma\n";
   for (size_t j = 0; j < p.channels.size(); ++j) {
     const TResultChannel& c = p.channels[j];
-    AppendFormat(out, "%d,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g\n", static_cast<int>(j), c.low, c.high, c.back0, c.elem,
-                 static_cast<double>(c.value), c.sigma);
+    AppendFormat(out, "%d,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g\n", static_cast<int>(j), c.low, c.high, c.back0,
+                 c.elem, static_cast<double>(c.value), c.sigma);
   }
   return out;
 }

@@ -53,7 +53,8 @@ std::string DescribeSpectrum(const TSpectrum& s, const std::string& path, const 
   // The header of a file that did not load is not a spectrum's: only the
   // count of a refused one means anything.
   if (s.IsValid() || s.status == ST_REFUSED)
-    AppendFormat(out, texts.channels, static_cast<int>(h.nChannels), (h.flags & HF_RECORDS) ? texts.recordsForm : "");
+    AppendFormat(out, texts.channels, static_cast<int>(h.nChannels),
+                 (h.flags & HF_RECORDS) ? texts.recordsForm : "");
   if (s.IsValid()) {
     double total = 0.0;
     for (int32_t i = 0; i < h.nChannels; ++i) total += s.GetValue(i);
@@ -67,8 +68,9 @@ std::string DescribeSpectrum(const TSpectrum& s, const std::string& path, const 
                    static_cast<double>(h.corrHi), static_cast<double>(h.corrPoly[0]),
                    static_cast<double>(h.corrPoly[1]), static_cast<double>(h.corrPoly[2]),
                    static_cast<double>(h.corrPoly[3]));
-      AppendFormat(out, texts.correctionEnds, static_cast<double>(h.corrLoSlope), static_cast<double>(h.corrLoBase),
-                   static_cast<double>(h.corrHiSlope), static_cast<double>(h.corrHiBase));
+      AppendFormat(out, texts.correctionEnds, static_cast<double>(h.corrLoSlope),
+                   static_cast<double>(h.corrLoBase), static_cast<double>(h.corrHiSlope),
+                   static_cast<double>(h.corrHiBase));
       AppendFormat(out, texts.axis, AxisWords(h.axisMode), static_cast<int>(h.axisExp));
     }
     AppendFormat(out, texts.text1, Text(h.text1).c_str());

@@ -41,7 +41,8 @@ TChannelMap RebinningMap(const TSpectrum& input, const TSpectrumHeader& target) 
   map.oldChannels = values.count;
   // The re-binning refuses a spectrum that is not valid or has no channels,
   // and leaves the channels of the records form as they are.
-  if (!input.IsValid() || input.header.nChannels == 0 || (input.header.flags & HF_RECORDS)) return IdentityMap(input);
+  if (!input.IsValid() || input.header.nChannels == 0 || (input.header.flags & HF_RECORDS))
+    return IdentityMap(input);
   const TConversion newScale(target);
   const TConversion oldScale(input.header);
   const double oldEnd = static_cast<double>(input.header.nChannels);
@@ -103,7 +104,8 @@ std::vector<double> RegionWeights(const TChannelMap& map, int32_t from, int32_t 
   if (from < 0) from = 0;
   if (to > map.NewChannels()) to = map.NewChannels();
   for (int32_t j = from; j < to; ++j)
-    for (int32_t s = map.first[j]; s < map.first[j + 1]; ++s) weights[map.shares[s].channel] += map.shares[s].fraction;
+    for (int32_t s = map.first[j]; s < map.first[j + 1]; ++s)
+      weights[map.shares[s].channel] += map.shares[s].fraction;
   return weights;
 }
 

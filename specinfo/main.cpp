@@ -55,15 +55,18 @@ int Describe(const TCommandLine& c, const TTexts& texts) {
 int Preview(const TCommandLine& c, const TTexts& texts) {
   const std::vector<std::string>& a = c.operands;
   const std::string paths[R_COUNT] = {a[0], a[1], a[2]};
+  // Nothing the preview writes may land on one of the three files.
   for (const std::string& path : paths)
-    if ((!c.out.empty() && path == c.out) || (!c.html.empty() && path == c.html)) return Fail(texts, texts.outIsInput, 2);
+    if ((!c.out.empty() && path == c.out) || (!c.html.empty() && path == c.html))
+      return Fail(texts, texts.outIsInput, 2);
   const TSpectrum back0(paths[R_BACK0].c_str());
   const TSpectrum backAdsElem(paths[R_BACK_ADS_ELEM].c_str());
   const TSpectrum backAdsComp(paths[R_BACK_ADS_COMP].c_str());
-  TPreview p = MakePreview(back0, backAdsElem, backAdsComp, a[3].c_str(), a.size() == 5 ? a[4].c_str() : nullptr,
-                           c.hasRegion, c.regionLow, c.regionHigh);
+  TPreview p = MakePreview(back0, backAdsElem, backAdsComp, a[3].c_str(),
+                           a.size() == 5 ? a[4].c_str() : nullptr, c.hasRegion, c.regionLow, c.regionHigh);
   WriteConsoleText(stdout, c.csv ? PreviewCsv(p) : PreviewText(p, paths, texts));
-  if (!c.html.empty() && !WriteFile(c.html, HtmlReport(p, paths, texts, c.language))) return CannotWrite(texts, c.html);
+  if (!c.html.empty() && !WriteFile(c.html, HtmlReport(p, paths, texts, c.language)))
+    return CannotWrite(texts, c.html);
   if (!p.accepted) return Fail(texts, texts.refused, 1);
   if (!c.out.empty()) {
     if (!p.result->SetFileName(c.out.c_str()) || !p.result->Save()) return CannotWrite(texts, c.out);
@@ -80,9 +83,9 @@ int Preview(const TCommandLine& c, const TTexts& texts) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments = ProgramArguments(argc, argv);
-  const TCommandLine c =
-      ReadCommandLine(std::vector<std::string>(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()),
-                      LocaleLanguage());
+  const TCommandLine c = ReadCommandLine(
+      std::vector<std::string>(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()),
+      LocaleLanguage());
   const TTexts& texts = TextsFor(c.language);
   if (c.help) {
     WriteConsoleText(stdout, texts.usage);

@@ -40,35 +40,45 @@ TEST_P(ReadingTheCommandLine, OptionsAndOperands) {
   EXPECT_EQ(line.regionHigh, c.regionHigh);
 }
 
-const std::vector<std::string> kCall = {"b0.spe", "el.spe", "co.spe", "3"};
+const Language RU = TEXTS_RUSSIAN, EN = TEXTS_ENGLISH;
 
+// One case a line or two: the table reads better than clang-format's layout.
+// Fields: name, arguments; preview, csv, help, language, operands, html, out,
+// region; whether the line is refused.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Lines, ReadingTheCommandLine,
     ::testing::Values(
-        LineCase{"Files", {"a.spe", "b.spe"}, false, false, false, TEXTS_RUSSIAN, {"a.spe", "b.spe"}, "", "", 0, 0, false},
-        LineCase{"CsvAndEnglish", {"--csv", "a.spe", "--lang", "en"}, false, true, false, TEXTS_ENGLISH, {"a.spe"},
-                 "", "", 0, 0, false},
-        LineCase{"Help", {"-h"}, false, false, true, TEXTS_RUSSIAN, {}, "", "", 0, 0, false},
-        LineCase{"PreviewWithEverything",
-                 {"--preview", "--region", "-5.5:1e3", "--html", "r.html", "--out", "o.spe", "b0.spe", "el.spe",
-                  "co.spe", "3", "2"},
-                 true, false, false, TEXTS_RUSSIAN, {"b0.spe", "el.spe", "co.spe", "3", "2"}, "r.html", "o.spe", -5.5,
-                 1000.0, false},
-        // A negative count is an operand, as fonsub takes it.
-        LineCase{"NegativeCount", {"--preview", "b0.spe", "el.spe", "co.spe", "-1"}, true, false, false,
-                 TEXTS_RUSSIAN, {"b0.spe", "el.spe", "co.spe", "-1"}, "", "", 0, 0, false},
-        LineCase{"DashesEndOptions", {"--", "--csv"}, false, false, false, TEXTS_RUSSIAN, {"--csv"}, "", "", 0, 0,
-                 false},
-        LineCase{"UnknownOption", {"--verbose", "a.spe"}, false, false, false, TEXTS_RUSSIAN, {}, "", "", 0, 0, true},
-        LineCase{"UnknownLanguage", {"--lang", "de", "a.spe"}, false, false, false, TEXTS_RUSSIAN, {}, "", "", 0, 0, true},
-        LineCase{"RegionBackwards", {"--preview", "--region", "9:2", "a", "b", "c", "1"}, true, false, false,
-                 TEXTS_RUSSIAN, {}, "", "", 0, 0, true},
-        LineCase{"RegionNotANumber", {"--preview", "--region", "1:x", "a", "b", "c", "1"}, true, false, false,
-                 TEXTS_RUSSIAN, {}, "", "", 0, 0, true},
-        LineCase{"OptionWithoutValue", {"a.spe", "--html"}, false, false, false, TEXTS_RUSSIAN, {}, "", "", 0, 0, true},
-        LineCase{"PreviewWithSixOperands", {"--preview", "a", "b", "c", "1", "2", "3"}, true, false, false,
-                 TEXTS_RUSSIAN, {}, "", "", 0, 0, true},
-        LineCase{"NoFiles", {"--csv"}, false, true, false, TEXTS_RUSSIAN, {}, "", "", 0, 0, true}),
+      LineCase{"Files", {"a.spe", "b.spe"},
+               false, false, false, RU, {"a.spe", "b.spe"}, "", "", 0, 0, false},
+      LineCase{"CsvAndEnglish", {"--csv", "a.spe", "--lang", "en"},
+               false, true, false, EN, {"a.spe"}, "", "", 0, 0, false},
+      LineCase{"Help", {"-h"},
+               false, false, true, RU, {}, "", "", 0, 0, false},
+      LineCase{"PreviewWithEverything", {"--preview", "--region", "-5.5:1e3", "--html", "r.html", "--out",
+                                         "o.spe", "b0.spe", "el.spe", "co.spe", "3", "2"},
+               true, false, false, RU, {"b0.spe", "el.spe", "co.spe", "3", "2"}, "r.html", "o.spe", -5.5,
+               1000.0, false},
+      // A negative count is an operand, as fonsub takes it.
+      LineCase{"NegativeCount", {"--preview", "b0.spe", "el.spe", "co.spe", "-1"},
+               true, false, false, RU, {"b0.spe", "el.spe", "co.spe", "-1"}, "", "", 0, 0, false},
+      LineCase{"DashesEndOptions", {"--", "--csv"},
+               false, false, false, RU, {"--csv"}, "", "", 0, 0, false},
+      LineCase{"UnknownOption", {"--verbose", "a.spe"},
+               false, false, false, RU, {}, "", "", 0, 0, true},
+      LineCase{"UnknownLanguage", {"--lang", "de", "a.spe"},
+               false, false, false, RU, {}, "", "", 0, 0, true},
+      LineCase{"RegionBackwards", {"--preview", "--region", "9:2", "a", "b", "c", "1"},
+               true, false, false, RU, {}, "", "", 0, 0, true},
+      LineCase{"RegionNotANumber", {"--preview", "--region", "1:x", "a", "b", "c", "1"},
+               true, false, false, RU, {}, "", "", 0, 0, true},
+      LineCase{"OptionWithoutValue", {"a.spe", "--html"},
+               false, false, false, RU, {}, "", "", 0, 0, true},
+      LineCase{"PreviewWithSixOperands", {"--preview", "a", "b", "c", "1", "2", "3"},
+               true, false, false, RU, {}, "", "", 0, 0, true},
+      LineCase{"NoFiles", {"--csv"},
+               false, true, false, RU, {}, "", "", 0, 0, true}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace

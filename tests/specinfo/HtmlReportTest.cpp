@@ -23,7 +23,8 @@ TEST(HtmlReport, CarriesTheVendoredLibraryWhole) {
   const std::string library = ReadWholeFile(FONSUB_EXAMPLES "/../third_party/uplot/uPlot.iife.min.js");
   ASSERT_GT(library.size(), 10000u);
   EXPECT_NE(page.find("<script>" + library + "</script>"), std::string::npos);
-  EXPECT_NE(page.find(ReadWholeFile(FONSUB_EXAMPLES "/../third_party/uplot/uPlot.min.css")), std::string::npos);
+  EXPECT_NE(page.find(ReadWholeFile(FONSUB_EXAMPLES "/../third_party/uplot/uPlot.min.css")),
+            std::string::npos);
   // Nothing is fetched at view time: no script, style or image from elsewhere.
   EXPECT_EQ(page.find(" src="), std::string::npos);
   EXPECT_EQ(page.find("<link"), std::string::npos);
@@ -35,7 +36,8 @@ TEST(HtmlReport, NamesAreEscapedAndUtf8) {
   const std::string page = HtmlReport(p, paths, TextsFor(TEXTS_RUSSIAN), TEXTS_RUSSIAN);
   EXPECT_NE(page.find("a&lt;/script&gt;&lt;b&gt;&amp;.spe"), std::string::npos);
   EXPECT_EQ(page.find("<b>&"), std::string::npos);
-  EXPECT_NE(page.find("\xD0\xA4\xD0\xBE\xD0\xBD \xD1\x83\xD0\xB3\xD0\xBB\xD1\x8F.spe"), std::string::npos);  // Фон угля
+  EXPECT_NE(page.find("\xD0\xA4\xD0\xBE\xD0\xBD \xD1\x83\xD0\xB3\xD0\xBB\xD1\x8F.spe"),
+            std::string::npos);  // Фон угля
   EXPECT_NE(page.find("c&quot;d.spe"), std::string::npos);
   EXPECT_NE(page.find("<html lang=\"ru\">"), std::string::npos);
   EXPECT_EQ(page.find("@TABLE@"), std::string::npos);

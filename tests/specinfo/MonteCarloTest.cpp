@@ -3,8 +3,8 @@
 // the spread of the results is held against the standard uncertainties the
 // preview gives for the means.
 #include <gtest/gtest.h>
-#include <ostream>
 #include <cmath>
+#include <ostream>
 #include <random>
 
 #include "procedure/Combination.h"
@@ -46,13 +46,15 @@ class MonteCarlo : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(MonteCarlo, SpreadOfDrawnResultsMatchesTheModel) {
   const ModelCase& c = GetParam();
-  const TSpectrumHeader h0 = Header(1000.0, 0, 1), h1 = Header(500.0, 0, 1), h2 = Header(200.0, c.compA0, c.compA1);
+  const TSpectrumHeader h0 = Header(1000.0, 0, 1), h1 = Header(500.0, 0, 1),
+                        h2 = Header(200.0, c.compA0, c.compA1);
   const std::vector<float> mean0 = Means(60.0, 2.0), mean1 = Means(90.0, -1.5);
   auto back0 = MakeSpectrum(h0, mean0);
   auto elem = MakeSpectrum(h1, mean1);
   auto comp = MakeSpectrum(h2, std::vector<float>(kChannels, 0.0f));
   // r = 3 / 2: an extrapolation, so that both inputs weigh.
-  const TPreview model = MakePreview(*back0, *elem, *comp, "3", nullptr, true, c.compA0 + 4.0, c.compA0 + 12.0);
+  const TPreview model =
+      MakePreview(*back0, *elem, *comp, "3", nullptr, true, c.compA0 + 4.0, c.compA0 + 12.0);
   ASSERT_TRUE(model.accepted);
   const int32_t n = model.resultChannels;
   ASSERT_GT(n, 10);
@@ -98,7 +100,8 @@ TEST_P(MonteCarlo, SpreadOfDrawnResultsMatchesTheModel) {
   // Where neighbouring channels share old channels, adding their variances
   // would miss the sum's spread by far more than the tolerance.
   double naive = 0.0;
-  for (int32_t j = model.region.first; j < model.region.end; ++j) naive += model.channels[j].sigma * model.channels[j].sigma;
+  for (int32_t j = model.region.first; j < model.region.end; ++j)
+    naive += model.channels[j].sigma * model.channels[j].sigma;
   if (std::string(c.name) == "Rebinned") {
     EXPECT_GT(std::fabs(regionVariance / naive - 1.0), 3.0 * kVarianceTolerance);
   } else {
@@ -109,6 +112,8 @@ TEST_P(MonteCarlo, SpreadOfDrawnResultsMatchesTheModel) {
 INSTANTIATE_TEST_SUITE_P(Model, MonteCarlo,
                          ::testing::Values(ModelCase{"SameCalibration", 0.0f, 1.0f},
                                            ModelCase{"Rebinned", 0.3f, 0.7f}),
-                         [](const ::testing::TestParamInfo<ModelCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ModelCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -4,11 +4,11 @@
 #include "specinfo/Preview.h"
 
 #include <gtest/gtest.h>
-#include <ostream>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
 #include <sstream>
 
 #include "specinfo/PreviewText.h"
@@ -102,14 +102,15 @@ class SameAsFonsub : public ::testing::TestWithParam<RunCase> {
     EXPECT_EQ(ReadWholeFile(previewDir / "out.spe"), ReadWholeFile(run.comp));
     // The preview wrote nothing to the three files and kept no backup.
     for (const std::string& path : {preview.back0, preview.elem, preview.comp})
-      EXPECT_EQ(ReadWholeFile(path), ReadWholeFile(path == preview.back0   ? original.back0
+      EXPECT_EQ(ReadWholeFile(path), ReadWholeFile(path == preview.back0  ? original.back0
                                                    : path == preview.elem ? original.elem
                                                                           : original.comp));
     EXPECT_FALSE(PathExists(previewDir / "Comp.BAK"));
     TSpectrum written(run.comp.c_str());
     const std::vector<float> column = ResultColumn(result.printed);
     ASSERT_EQ(static_cast<int32_t>(column.size()), Packed(written.header.nChannels));
-    for (size_t j = 0; j < column.size(); ++j) EXPECT_EQ(column[j], written.GetValue(static_cast<int32_t>(j))) << j;
+    for (size_t j = 0; j < column.size(); ++j)
+      EXPECT_EQ(column[j], written.GetValue(static_cast<int32_t>(j))) << j;
   }
 };
 
@@ -121,16 +122,25 @@ TEST_P(SameAsFonsub, OutFileAndCsvAreWhatFonsubWrites) {
   Compare(files, c.counts);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Calls, SameAsFonsub,
-    ::testing::Values(
-        RunCase{"OneCalibration", Make(1000, 0, 1, Ramp(40, 5, 1)), Make(500, 0, 1, Ramp(40, 9, 0.5f)),
-                Make(100, 0, 1, Ramp(40, 0, 0)), {"1"}},
-        RunCase{"BothRebinned", Make(1000, 0, 1, Ramp(50, 5, 1)), Make(500, 2, 0.9f, Ramp(60, 9, 0.5f)),
-                Make(100, 1, 1.1f, Ramp(45, 0, 0)), {"3", "2"}},
-        RunCase{"CountFromParam1AndResultLongerThanInputs", Make(1000, 0, 1, Ramp(20, 5, 1)),
-                Make(700, 0, 1, Ramp(30, 9, 0.5f), 3.7f), Make(100, 0, 1, Ramp(50, 0, 0)), {"2"}}),
-    [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Calls, SameAsFonsub,
+                         ::testing::Values(RunCase{"OneCalibration",
+                                                   Make(1000, 0, 1, Ramp(40, 5, 1)),
+                                                   Make(500, 0, 1, Ramp(40, 9, 0.5f)),
+                                                   Make(100, 0, 1, Ramp(40, 0, 0)),
+                                                   {"1"}},
+                                           RunCase{"BothRebinned",
+                                                   Make(1000, 0, 1, Ramp(50, 5, 1)),
+                                                   Make(500, 2, 0.9f, Ramp(60, 9, 0.5f)),
+                                                   Make(100, 1, 1.1f, Ramp(45, 0, 0)),
+                                                   {"3", "2"}},
+                                           RunCase{"CountFromParam1AndResultLongerThanInputs",
+                                                   Make(1000, 0, 1, Ramp(20, 5, 1)),
+                                                   Make(700, 0, 1, Ramp(30, 9, 0.5f), 3.7f),
+                                                   Make(100, 0, 1, Ramp(50, 0, 0)),
+                                                   {"2"}}),
+                         [](const ::testing::TestParamInfo<RunCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The bundled example spectra, as tools/example.sh runs them.
 TEST_F(SameAsFonsub, BundledExamples) {
@@ -185,25 +195,40 @@ const double kAny = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, Warnings,
-    ::testing::Values(
-        WarningCase{"None", Make(100, 0, 1, Ramp(20, 5, 1)), Make(100, 0, 1, Ramp(20, 6, 1)),
-                    Make(100, 0, 1, Ramp(20, 0, 0)), "1", {}},
-        // r = 3: channel 0 is 100 * (-2 * 10 + 3 * 4) / 100 = -8, and so on up.
-        WarningCase{"ExtrapolationWithNegativeChannels", Make(100, 0, 1, {10, 10, 1}), Make(100, 0, 1, {4, 6, 5}),
-                    Make(100, 0, 1, {0, 0, 0}), "6",
-                    {TWarning{W_EXTRAPOLATION, -1, 3.0, -8.0, 2}}},
-        // Back0 begins at 5 keV: the result's first 5 channels get nothing
-        // from it.
-        WarningCase{"InputStartsAboveTheResult", Make(100, 5, 1, Ramp(20, 5, 1)), Make(100, 0, 1, Ramp(30, 6, 1)),
-                    Make(100, 0, 1, Ramp(25, 0, 0)), "1",
-                    {TWarning{W_UNCOVERED, R_BACK0, kAny, kAny, 5}}},
-        // BackAdsElem calibrated in MeV against keV: 0.02 of 20 keV.
-        WarningCase{"CalibrationInMeV", Make(100, 0, 1, Ramp(20, 5, 1)), Make(100, 0, 0.001f, Ramp(20, 6, 1)),
-                    Make(100, 0, 1, Ramp(20, 0, 0)), "1",
-                    {TWarning{W_OVERLAP, R_BACK_ADS_ELEM, 0.1, 100.0, 0}}},
-        WarningCase{"TimesOrdersOfMagnitudeApart", Make(10, 0, 1, Ramp(20, 5, 1)), Make(100, 0, 1, Ramp(20, 6, 1)),
-                    Make(5000, 0, 1, Ramp(20, 0, 0)), "1",
-                    {TWarning{W_TIMES, -1, 500.0, kAny, 0}}}),
+    ::testing::Values(WarningCase{"None",
+                                  Make(100, 0, 1, Ramp(20, 5, 1)),
+                                  Make(100, 0, 1, Ramp(20, 6, 1)),
+                                  Make(100, 0, 1, Ramp(20, 0, 0)),
+                                  "1",
+                                  {}},
+                      // r = 3: channel 0 is 100 * (-2 * 10 + 3 * 4) / 100 = -8, and so on up.
+                      WarningCase{"ExtrapolationWithNegativeChannels",
+                                  Make(100, 0, 1, {10, 10, 1}),
+                                  Make(100, 0, 1, {4, 6, 5}),
+                                  Make(100, 0, 1, {0, 0, 0}),
+                                  "6",
+                                  {TWarning{W_EXTRAPOLATION, -1, 3.0, -8.0, 2}}},
+                      // Back0 begins at 5 keV: the result's first 5 channels get nothing
+                      // from it.
+                      WarningCase{"InputStartsAboveTheResult",
+                                  Make(100, 5, 1, Ramp(20, 5, 1)),
+                                  Make(100, 0, 1, Ramp(30, 6, 1)),
+                                  Make(100, 0, 1, Ramp(25, 0, 0)),
+                                  "1",
+                                  {TWarning{W_UNCOVERED, R_BACK0, kAny, kAny, 5}}},
+                      // BackAdsElem calibrated in MeV against keV: 0.02 of 20 keV.
+                      WarningCase{"CalibrationInMeV",
+                                  Make(100, 0, 1, Ramp(20, 5, 1)),
+                                  Make(100, 0, 0.001f, Ramp(20, 6, 1)),
+                                  Make(100, 0, 1, Ramp(20, 0, 0)),
+                                  "1",
+                                  {TWarning{W_OVERLAP, R_BACK_ADS_ELEM, 0.1, 100.0, 0}}},
+                      WarningCase{"TimesOrdersOfMagnitudeApart",
+                                  Make(10, 0, 1, Ramp(20, 5, 1)),
+                                  Make(100, 0, 1, Ramp(20, 6, 1)),
+                                  Make(5000, 0, 1, Ramp(20, 0, 0)),
+                                  "1",
+                                  {TWarning{W_TIMES, -1, 500.0, kAny, 0}}}),
     [](const ::testing::TestParamInfo<WarningCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -227,7 +252,8 @@ TEST(Preview, RefusedCallListsEveryReportLineWithItsCause) {
     EXPECT_NE(at, std::string::npos) << "report line " << line;
   }
   EXPECT_NE(text.find("  Back0: fails: the file did not load (not opened)\n"), std::string::npos);
-  EXPECT_NE(text.find("  BackAdsComp: fails: the acquisition time is 0 or not a number\n"), std::string::npos);
+  EXPECT_NE(text.find("  BackAdsComp: fails: the acquisition time is 0 or not a number\n"),
+            std::string::npos);
   EXPECT_NE(text.find("  nAdsSample = -2, nAdsBgd = 0\n"), std::string::npos);
   EXPECT_EQ(text.find(ReportLineText(RL_BACK_ADS_ELEM)), std::string::npos);
 
@@ -268,8 +294,9 @@ TEST_P(ChannelCount, ExplainedByTheInputs) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, ChannelCount,
     ::testing::Values(
-        CountCase{"SameCount", Make(100, 0, 1, {}).header, Make(100, 0, 1, {}).header, Make(100, 0, 1, {}).header,
-                  30, 30, 30, 30, "Result: 30 channels (BackAdsComp now has 30)\n  as many as BackAdsComp has\n"},
+        CountCase{"SameCount", Make(100, 0, 1, {}).header, Make(100, 0, 1, {}).header,
+                  Make(100, 0, 1, {}).header, 30, 30, 30, 30,
+                  "Result: 30 channels (BackAdsComp now has 30)\n  as many as BackAdsComp has\n"},
         // BackAdsElem ends at 24 keV, Back0 at 30: the result stops at 24.
         CountCase{"InputsEndBelowTheResult", Make(100, 0, 1, {}).header, Make(100, 0, 2, {}).header,
                   Make(100, 0, 1, {}).header, 30, 12, 40, 24,

@@ -3,11 +3,11 @@
 #include "specinfo/SpecInfo.h"
 
 #include <gtest/gtest.h>
-#include <ostream>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <ostream>
 
 #include "support/RunProgram.h"
 #include "support/SpectrumFile.h"
@@ -63,21 +63,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "  сумма             10\n"
                     "  энергии           10.000000 .. 16.000000 кэВ\n"
                     "  проверка fonsub   проходит\n"},
-        SummaryCase{"English", TEXTS_ENGLISH,
-                    "a.spe\n"
-                    "  status            loaded\n"
-                    "  channels          3\n"
-                    "  acq. time         3600 s\n"
-                    "  count rate        0.00277778 counts/s\n"
-                    "  calibration       E = 10 + 2*x + 0*x^2 keV\n"
-                    "  calibration tag   3 (compared with the calibration: fonsub re-bins a spectrum with another "
-                    "tag)\n"
-                    "  text 1            \"ФОН\"\n"
-                    "  text 2            \"\"\n"
-                    "  \"Параметр 1\"      2.5 (the default adsorber count: 2)\n"
-                    "  total             10\n"
-                    "  energies          10.000000 .. 16.000000 keV\n"
-                    "  fonsub's check    passes\n"}),
+        SummaryCase{
+            "English", TEXTS_ENGLISH,
+            "a.spe\n"
+            "  status            loaded\n"
+            "  channels          3\n"
+            "  acq. time         3600 s\n"
+            "  count rate        0.00277778 counts/s\n"
+            "  calibration       E = 10 + 2*x + 0*x^2 keV\n"
+            "  calibration tag   3 (compared with the calibration: fonsub re-bins a spectrum with another "
+            "tag)\n"
+            "  text 1            \"ФОН\"\n"
+            "  text 2            \"\"\n"
+            "  \"Параметр 1\"      2.5 (the default adsorber count: 2)\n"
+            "  total             10\n"
+            "  energies          10.000000 .. 16.000000 keV\n"
+            "  fonsub's check    passes\n"}),
     [](const ::testing::TestParamInfo<SummaryCase>& info) { return std::string(info.param.name); });
 
 // Files that fonsub's check turns down: what the loader found, and why.
@@ -105,31 +106,31 @@ TEST_P(NotUsable, SaysWhatTheLoaderFoundAndWhyTheCheckFails) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, NotUsable,
-    ::testing::Values(
-        RefusedCase{"Missing", nullptr,
-                    "  status            not opened\n"
-                    "  fonsub's check    fails: the file did not load (not opened)\n"},
-        // Text, not a spectrum: no channel count from its bytes.
-        RefusedCase{"NotASpectrum", [](const std::string& p) { WriteWholeFile(p, std::string(4000, 'x')); },
-                    "s.spe\n"
-                    "  status            bad format\n"
-                    "  fonsub's check    fails: the file did not load (bad format)\n"},
-        RefusedCase{"BadCalibration",
-                    [](const std::string& p) {
-                      TSpectrumHeader h = Calibrated();
-                      h.calA1 = 0.0f;
-                      WriteWholeFile(p, PlainFile(h, {1.0f}));
-                    },
-                    "s.spe\n"
-                    "  status            bad calibration\n"
-                    "  fonsub's check    fails: the file did not load (bad calibration)\n"},
-        RefusedCase{"NoTime",
-                    [](const std::string& p) {
-                      TSpectrumHeader h = Calibrated();
-                      h.acqTime = std::numeric_limits<double>::quiet_NaN();
-                      WriteWholeFile(p, PlainFile(h, {1.0f}));
-                    },
-                    "  fonsub's check    fails: the acquisition time is 0 or not a number\n"}),
+    ::testing::Values(RefusedCase{"Missing", nullptr,
+                                  "  status            not opened\n"
+                                  "  fonsub's check    fails: the file did not load (not opened)\n"},
+                      // Text, not a spectrum: no channel count from its bytes.
+                      RefusedCase{"NotASpectrum",
+                                  [](const std::string& p) { WriteWholeFile(p, std::string(4000, 'x')); },
+                                  "s.spe\n"
+                                  "  status            bad format\n"
+                                  "  fonsub's check    fails: the file did not load (bad format)\n"},
+                      RefusedCase{"BadCalibration",
+                                  [](const std::string& p) {
+                                    TSpectrumHeader h = Calibrated();
+                                    h.calA1 = 0.0f;
+                                    WriteWholeFile(p, PlainFile(h, {1.0f}));
+                                  },
+                                  "s.spe\n"
+                                  "  status            bad calibration\n"
+                                  "  fonsub's check    fails: the file did not load (bad calibration)\n"},
+                      RefusedCase{"NoTime",
+                                  [](const std::string& p) {
+                                    TSpectrumHeader h = Calibrated();
+                                    h.acqTime = std::numeric_limits<double>::quiet_NaN();
+                                    WriteWholeFile(p, PlainFile(h, {1.0f}));
+                                  },
+                                  "  fonsub's check    fails: the acquisition time is 0 or not a number\n"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST(SpecInfo, RecordsFormFailsTheCheckForItsForm) {
@@ -138,8 +139,9 @@ TEST(SpecInfo, RecordsFormFailsTheCheckForItsForm) {
   TSpectrum s((dir / "r.spe").c_str());
   const std::string text = DescribeSpectrum(s, "r.spe", TextsFor(TEXTS_ENGLISH));
   EXPECT_NE(text.find("  channels          2 (records form)\n"), std::string::npos);
-  EXPECT_NE(text.find("  fonsub's check    fails: channels in the records form hold no contents to combine\n"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find("  fonsub's check    fails: channels in the records form hold no contents to combine\n"),
+      std::string::npos);
 }
 
 TEST(SpecInfo, TableNamesTheFileInEachRow) {
@@ -163,8 +165,8 @@ TEST_F(Command, CsvOfSeveralFilesHasOneHeaderAndTheFileInEachRow) {
   RunResult ok = RunProgram(SPECINFO_EXE, {"--csv", dir / "a.spe", dir / "b.spe"});
   EXPECT_EQ(ok.exitCode, 0);
   EXPECT_EQ(ok.output, "");
-  EXPECT_EQ(ok.printed, "file,channel,low_keV,high_keV,content\n" + dir / "a.spe" + ",0,10,12,1\n" + dir / "b.spe" +
-                            ",0,10,12,2\n" + dir / "b.spe" + ",1,12,14,3\n");
+  EXPECT_EQ(ok.printed, "file,channel,low_keV,high_keV,content\n" + dir / "a.spe" + ",0,10,12,1\n" +
+                            dir / "b.spe" + ",0,10,12,2\n" + dir / "b.spe" + ",1,12,14,3\n");
 }
 
 // Exit codes: 0 on success, 1 for a file that did not load, 2 for a bad
@@ -198,23 +200,44 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ExitCodes,
     ::testing::Values(
         ExitCase{"Described", {"--lang", "en", "@a.spe", "@b.spe"}, 0, "", ""},
-        ExitCase{"OneMissing", {"--lang", "en", "@a.spe", "@none.spe"}, 1, "", "specinfo: @none.spe: not opened\n"},
-        ExitCase{"OneMissingInRussian", {"--lang", "ru", "@none.spe"}, 1, "",
+        ExitCase{"OneMissing",
+                 {"--lang", "en", "@a.spe", "@none.spe"},
+                 1,
+                 "",
+                 "specinfo: @none.spe: not opened\n"},
+        ExitCase{"OneMissingInRussian",
+                 {"--lang", "ru", "@none.spe"},
+                 1,
+                 "",
                  "specinfo: @none.spe: \xD0\xBD\xD0\xB5 \xD0\xBE\xD1\x82\xD0\xBA\xD1\x80\xD1\x8B\xD1\x82\n"},
         ExitCase{"Help", {"--help"}, 0, "specinfo - ", ""},
         ExitCase{"ShortHelp", {"--lang", "en", "-h"}, 0, "specinfo - what a spectrum file holds", ""},
         ExitCase{"NoFile", {"--lang", "en"}, 2, "", "specinfo: no file given (see specinfo --help)\n"},
-        ExitCase{"UnknownOption", {"--lang", "en", "--verbose", "@a.spe"}, 2, "",
+        ExitCase{"UnknownOption",
+                 {"--lang", "en", "--verbose", "@a.spe"},
+                 2,
+                 "",
                  "specinfo: unknown option --verbose (see specinfo --help)\n"},
-        ExitCase{"PreviewWithTooFewArguments", {"--lang", "en", "--preview", "@a.spe", "@b.spe", "@a.spe"}, 2, "",
+        ExitCase{"PreviewWithTooFewArguments",
+                 {"--lang", "en", "--preview", "@a.spe", "@b.spe", "@a.spe"},
+                 2,
+                 "",
                  "specinfo: --preview takes Back0 BackAdsElem BackAdsComp nAdsSample [nAdsBgd] "
                  "(see specinfo --help)\n"},
-        ExitCase{"OutIsAnInput", {"--lang", "en", "--preview", "--out", "@b.spe", "@a.spe", "@b.spe", "@a.spe", "1"},
-                 2, "", "specinfo: --out and --html must name other files than the three of the call\n"},
+        ExitCase{"OutIsAnInput",
+                 {"--lang", "en", "--preview", "--out", "@b.spe", "@a.spe", "@b.spe", "@a.spe", "1"},
+                 2,
+                 "",
+                 "specinfo: --out and --html must name other files than the three of the call\n"},
         ExitCase{"ReportNotWritable",
-                 {"--lang", "en", "--preview", "--html", "@none/r.html", "@a.spe", "@b.spe", "@a.spe", "1"}, 2,
-                 "fonsub preview", "specinfo: could not write @none/r.html\n"},
-        ExitCase{"RegionWithoutPreview", {"--lang", "en", "--region", "1:2", "@a.spe"}, 2, "",
+                 {"--lang", "en", "--preview", "--html", "@none/r.html", "@a.spe", "@b.spe", "@a.spe", "1"},
+                 2,
+                 "fonsub preview",
+                 "specinfo: could not write @none/r.html\n"},
+        ExitCase{"RegionWithoutPreview",
+                 {"--lang", "en", "--region", "1:2", "@a.spe"},
+                 2,
+                 "",
                  "specinfo: --preview takes Back0 BackAdsElem BackAdsComp nAdsSample [nAdsBgd] "
                  "(see specinfo --help)\n"}),
     [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
@@ -231,9 +254,13 @@ TEST_F(Command, LocaleChoosesTheLanguage) {
   setenv("LC_ALL", "C", 1);
   const RunResult plain = RunProgram(SPECINFO_EXE, {dir / "a.spe"});
   const RunResult asked = RunProgram(SPECINFO_EXE, {"--lang", "en", dir / "a.spe"});
-  if (saved) setenv("LC_ALL", keep.c_str(), 1); else unsetenv("LC_ALL");
+  if (saved)
+    setenv("LC_ALL", keep.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
   EXPECT_NE(english.printed.find("  status            loaded\n"), std::string::npos);
-  EXPECT_NE(russian.printed.find("  \xD1\x81\xD1\x82\xD0\xB0\xD1\x82\xD1\x83\xD1\x81"), std::string::npos);  // статус
+  EXPECT_NE(russian.printed.find("  \xD1\x81\xD1\x82\xD0\xB0\xD1\x82\xD1\x83\xD1\x81"),
+            std::string::npos);  // статус
   EXPECT_EQ(plain.printed, russian.printed);
   EXPECT_EQ(asked.printed, english.printed);
 }

@@ -3,8 +3,8 @@
 #include "specinfo/Uncertainty.h"
 
 #include <gtest/gtest.h>
-#include <ostream>
 #include <cmath>
+#include <ostream>
 
 #include "energy/Enorm.h"
 #include "support/SpectrumFile.h"
@@ -24,7 +24,8 @@ TSpectrumHeader Calibration(float a0, float a1, float a2 = 0.0f, uint8_t tag = 0
 // negative, as a background after subtraction can hold.
 std::vector<float> Contents(int n) {
   std::vector<float> values;
-  for (int i = 0; i < n; ++i) values.push_back(static_cast<float>((i * 7) % 11) + 0.25f * static_cast<float>(i % 4));
+  for (int i = 0; i < n; ++i)
+    values.push_back(static_cast<float>((i * 7) % 11) + 0.25f * static_cast<float>(i % 4));
   if (n > 5) values[5] = -3.5f;
   return values;
 }
@@ -65,11 +66,12 @@ TEST_P(MapAgainstNormalize, SumOfFractionsTimesOldContentsIsTheRebinnedChannel) 
 
 INSTANTIATE_TEST_SUITE_P(
     Calibrations, MapAgainstNormalize,
-    ::testing::Values(MapCase{"DoubleWidth", Calibration(0, 1), Calibration(0, 2), 21},
-                      MapCase{"HalfWidth", Calibration(0, 1), Calibration(0, 0.5f), 20},
-                      MapCase{"TargetStartsBelowTheInput", Calibration(10, 1), Calibration(7.5f, 1.5f), 30},
-                      MapCase{"Quadratics", Calibration(-1.2f, 0.75f, 1e-6f), Calibration(-0.9f, 0.7505f, 1.1e-6f), 400},
-                      MapCase{"OnlyTheTagDiffers", Calibration(3, 0.5f, 0, 1), Calibration(3, 0.5f, 0, 2), 17}),
+    ::testing::Values(
+        MapCase{"DoubleWidth", Calibration(0, 1), Calibration(0, 2), 21},
+        MapCase{"HalfWidth", Calibration(0, 1), Calibration(0, 0.5f), 20},
+        MapCase{"TargetStartsBelowTheInput", Calibration(10, 1), Calibration(7.5f, 1.5f), 30},
+        MapCase{"Quadratics", Calibration(-1.2f, 0.75f, 1e-6f), Calibration(-0.9f, 0.7505f, 1.1e-6f), 400},
+        MapCase{"OnlyTheTagDiffers", Calibration(3, 0.5f, 0, 1), Calibration(3, 0.5f, 0, 2), 17}),
     [](const ::testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
 
 // Worked by hand: the old channels hold 4, 8, -2, 6 at one keV each.
@@ -119,7 +121,8 @@ TEST(RegionWeights, NeighboursSharingAnOldChannelAreSummedFromIt) {
   EXPECT_EQ(weights, (std::vector<double>{1.0, 0.5, 0.0, 0.0}));
   EXPECT_DOUBLE_EQ(WeightedValue(weights, *old), 8.0);
   EXPECT_DOUBLE_EQ(WeightedVariance(weights, *old), 4.0 + 0.25 * 8.0);
-  EXPECT_DOUBLE_EQ(MappedVariance(map, *old, 0) + MappedVariance(map, *old, 1) + MappedVariance(map, *old, 2), 4.0);
+  EXPECT_DOUBLE_EQ(MappedVariance(map, *old, 0) + MappedVariance(map, *old, 1) + MappedVariance(map, *old, 2),
+                   4.0);
 }
 
 TEST(AlignmentMap, SameCalibrationIsTheIdentityAndAnotherIsTheRebinning) {
