@@ -65,9 +65,12 @@ void CheckDerived(const TSpectrum& s, const std::string& path, const uint8_t* da
   if (size >= at + sizeof ends) memcpy(ends, data + at, sizeof ends);
   volatile float sink = s.Integrate(ends[0], ends[1], false) + s.Integrate(ends[0], ends[1], true);
   (void)sink;
-  if (DescribeSpectrum(s, path).find(StatusWords(s.status)) == std::string::npos)
-    fuzz::Fail("the description does not name the status");
-  if (s.IsValid()) ChannelTable(s);
+  for (Language language : {TEXTS_RUSSIAN, TEXTS_ENGLISH}) {
+    const TTexts& texts = TextsFor(language);
+    if (DescribeSpectrum(s, path, texts).find(StatusWords(s.status, texts)) == std::string::npos)
+      fuzz::Fail("the description does not name the status");
+  }
+  if (s.IsValid()) ChannelTable(s, path);
 }
 
 void CheckNotValidStaysSo(TSpectrum& s, const std::string& path) {

@@ -1,31 +1,18 @@
 #include "specinfo/SpecInfo.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "energy/Calibration.h"
-#include "platform/unix/Terminal.h"
+#include "procedure/Counts.h"
+#include "specinfo/Format.h"
+#include "specinfo/Preview.h"
 
 namespace {
 
-void Append(std::string& out, const char* format, ...) {
-  char line[512];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  out += line;
-}
-
-// A header text up to its NUL, within its field, as UTF-8.
+// A header text up to its NUL, within its field.
 template <size_t N>
 std::string Text(const char (&field)[N]) {
-  char text[N + 1];
-  size_t length = strnlen(field, N);
-  memcpy(text, field, length);
-  text[length] = '\0';
-  return Cp1251ToUtf8(text);
+  return std::string(field, strnlen(field, N));
 }
 
 const char* AxisWords(uint8_t mode) {
@@ -39,53 +26,70 @@ const char* AxisWords(uint8_t mode) {
 
 }  // namespace
 
-const char* StatusWords(int32_t status) {
-  switch (status) {
-    case ST_OK: return "loaded";
-    case ST_REFUSED: return "refused";
-    case ST_NOT_OPENED: return "not opened";
-    case ST_BAD_FORMAT: return "bad format";
-    case ST_BAD_CALIBRATION: return "bad calibration";
-    default: return "unknown";
+const char kChannelTableHeader[] = "file,channel,low_keV,high_keV,content\n";
+
+const char* StatusWords(int32_t status, const TTexts& texts) {
+  return status >= ST_OK && status <= ST_BAD_CALIBRATION ? texts.status[status] : texts.statusUnknown;
+}
+
+const char* CheckWords(int why, int32_t status, const TTexts& texts, std::string& buffer) {
+  switch (why) {
+    case U_NONE: return texts.checkPasses;
+    case U_NOT_LOADED:
+      buffer.clear();
+      AppendFormat(buffer, texts.checkNotLoaded, StatusWords(status, texts));
+      return buffer.c_str();
+    case U_RECORDS: return texts.checkRecords;
+    case U_TIME: return texts.checkTime;
+    default: return texts.checkOther;
   }
 }
 
-std::string DescribeSpectrum(const TSpectrum& s, const std::string& path) {
+std::string DescribeSpectrum(const TSpectrum& s, const std::string& path, const TTexts& texts) {
   const TSpectrumHeader& h = s.header;
-  std::string out;
-  Append(out, "%s\n", path.c_str());
-  Append(out, "  status        %s\n", StatusWords(s.status));
-  if (s.status == ST_NOT_OPENED) return out;
-  Append(out, "  channels      %d%s\n", static_cast<int>(h.nChannels),
-         (h.flags & HF_RECORDS) ? " (records form)" : "");
-  if (!s.IsValid()) return out;
-  Append(out, "  acq. time     %.10g s\n", static_cast<double>(h.acqTime));
-  Append(out, "  calibration   E = %.9g + %.9g*x + %.9g*x^2 keV, tag %u\n", static_cast<double>(h.calA0),
-         static_cast<double>(h.calA1), static_cast<double>(h.calA2), static_cast<unsigned>(h.calTag));
-  if (h.corrTerms != 0) {
-    Append(out, "  correction    %u terms between %.9g and %.9g: %.9g %.9g %.9g %.9g\n",
-           static_cast<unsigned>(h.corrTerms), static_cast<double>(h.corrLo), static_cast<double>(h.corrHi),
-           static_cast<double>(h.corrPoly[0]), static_cast<double>(h.corrPoly[1]),
-           static_cast<double>(h.corrPoly[2]), static_cast<double>(h.corrPoly[3]));
-    Append(out, "                below: slope %.9g, base %.9g; above: slope %.9g, base %.9g\n",
-           static_cast<double>(h.corrLoSlope), static_cast<double>(h.corrLoBase),
-           static_cast<double>(h.corrHiSlope), static_cast<double>(h.corrHiBase));
-    Append(out, "  axis          %s, exponent %d\n", AxisWords(h.axisMode), static_cast<int>(h.axisExp));
+  std::string out, reason;
+  AppendFormat(out, "%s\n", path.c_str());
+  AppendFormat(out, texts.status_, StatusWords(s.status, texts));
+  // The header of a file that did not load is not a spectrum's: only the
+  // count of a refused one means anything.
+  if (s.IsValid() || s.status == ST_REFUSED)
+    AppendFormat(out, texts.channels, static_cast<int>(h.nChannels),
+                 (h.flags & HF_RECORDS) ? texts.recordsForm : "");
+  if (s.IsValid()) {
+    double total = 0.0;
+    for (int32_t i = 0; i < h.nChannels; ++i) total += s.GetValue(i);
+    AppendFormat(out, texts.acqTime, static_cast<double>(h.acqTime));
+    if (h.acqTime != 0.0) AppendFormat(out, texts.countRate, total / h.acqTime);
+    AppendFormat(out, texts.calibration, static_cast<double>(h.calA0), static_cast<double>(h.calA1),
+                 static_cast<double>(h.calA2));
+    AppendFormat(out, texts.calTag, static_cast<unsigned>(h.calTag));
+    if (h.corrTerms != 0) {
+      AppendFormat(out, texts.correction, static_cast<unsigned>(h.corrTerms), static_cast<double>(h.corrLo),
+                   static_cast<double>(h.corrHi), static_cast<double>(h.corrPoly[0]),
+                   static_cast<double>(h.corrPoly[1]), static_cast<double>(h.corrPoly[2]),
+                   static_cast<double>(h.corrPoly[3]));
+      AppendFormat(out, texts.correctionEnds, static_cast<double>(h.corrLoSlope),
+                   static_cast<double>(h.corrLoBase), static_cast<double>(h.corrHiSlope),
+                   static_cast<double>(h.corrHiBase));
+      AppendFormat(out, texts.axis, AxisWords(h.axisMode), static_cast<int>(h.axisExp));
+    }
+    AppendFormat(out, texts.text1, Text(h.text1).c_str());
+    AppendFormat(out, texts.text2, Text(h.text2).c_str());
+    AppendFormat(out, texts.param1, static_cast<double>(h.param1), static_cast<int>(TruncateCount(h.param1)));
+    AppendFormat(out, texts.total, total);
+    AppendFormat(out, texts.energyRange, s.ChannelToEnergy(0.0, 0),
+                 s.ChannelToEnergy(static_cast<double>(h.nChannels), 0));
   }
-  Append(out, "  text 1        \"%s\"\n", Text(h.text1).c_str());
-  Append(out, "  text 2        \"%s\"\n", Text(h.text2).c_str());
-  double total = 0.0;
-  for (int32_t i = 0; i < h.nChannels; ++i) total += s.GetValue(i);
-  Append(out, "  total         %.10g\n", total);
-  Append(out, "  energy range  %.6f .. %.6f keV\n", s.ChannelToEnergy(0.0, 0),
-         s.ChannelToEnergy(static_cast<double>(h.nChannels), 0));
+  AppendFormat(out, texts.check, CheckWords(WhyUnusable(s), s.status, texts, reason));
   return out;
 }
 
-std::string ChannelTable(const TSpectrum& s) {
-  std::string out = "channel,low_keV,high_keV,content\n";
+std::string ChannelTable(const TSpectrum& s, const std::string& path) {
+  std::string out;
+  if (!s.IsValid()) return out;
+  const std::string file = CsvField(path);
   for (int32_t i = 0; i < s.header.nChannels; ++i)
-    Append(out, "%d,%.9g,%.9g,%.9g\n", static_cast<int>(i), s.ChannelToEnergy(i, 0),
-           s.ChannelToEnergy(i + 1.0, 0), static_cast<double>(s.GetValue(i)));
+    AppendFormat(out, "%s,%d,%.9g,%.9g,%.9g\n", file.c_str(), static_cast<int>(i), s.ChannelToEnergy(i, 0),
+                 s.ChannelToEnergy(i + 1.0, 0), static_cast<double>(s.GetValue(i)));
   return out;
 }

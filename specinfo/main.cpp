@@ -1,25 +1,96 @@
-// specinfo FILE...         what each spectrum file holds
-// specinfo --csv FILE...   one line per channel: energies and content
+// specinfo: what spectrum files hold, and what fonsub would do with a call.
+// See specinfo --help.
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <string>
 
+#include "platform/Console.h"
+#include "specinfo/CommandLine.h"
+#include "specinfo/Format.h"
+#include "specinfo/HtmlReport.h"
+#include "specinfo/Language.h"
+#include "specinfo/Preview.h"
+#include "specinfo/PreviewText.h"
 #include "specinfo/SpecInfo.h"
+#include "spectrum/FileAccess.h"
+
+namespace {
+
+int Fail(const TTexts& texts, const std::string& message, int code) {
+  WriteConsoleText(stderr, texts.errorPrefix + message);
+  return code;
+}
+
+int CannotWrite(const TTexts& texts, const std::string& path) {
+  std::string message;
+  AppendFormat(message, texts.cannotWrite, path.c_str());
+  return Fail(texts, message, 2);
+}
+
+// Writes `bytes` to the file `path` (Windows-1251), through the program's
+// own file helpers.
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  HANDLE file = OpenFileChecked(path.c_str(), FM_CREATE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool written = WriteBytes(file, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  return CloseFile(file) && written;
+}
+
+int Describe(const TCommandLine& c, const TTexts& texts) {
+  int failed = 0;
+  if (c.csv) WriteConsoleText(stdout, kChannelTableHeader);
+  for (const std::string& path : c.operands) {
+    TSpectrum spectrum(path.c_str());
+    WriteConsoleText(stdout, c.csv ? ChannelTable(spectrum, path) : DescribeSpectrum(spectrum, path, texts));
+    if (!spectrum.IsValid()) {
+      std::string message;
+      AppendFormat(message, texts.notLoaded, path.c_str(), StatusWords(spectrum.status, texts));
+      Fail(texts, message, 1);
+      failed = 1;
+    }
+  }
+  return failed;
+}
+
+int Preview(const TCommandLine& c, const TTexts& texts) {
+  const std::vector<std::string>& a = c.operands;
+  const std::string paths[R_COUNT] = {a[0], a[1], a[2]};
+  // Nothing the preview writes may land on one of the three files.
+  for (const std::string& path : paths)
+    if ((!c.out.empty() && path == c.out) || (!c.html.empty() && path == c.html))
+      return Fail(texts, texts.outIsInput, 2);
+  const TSpectrum back0(paths[R_BACK0].c_str());
+  const TSpectrum backAdsElem(paths[R_BACK_ADS_ELEM].c_str());
+  const TSpectrum backAdsComp(paths[R_BACK_ADS_COMP].c_str());
+  TPreview p = MakePreview(back0, backAdsElem, backAdsComp, a[3].c_str(),
+                           a.size() == 5 ? a[4].c_str() : nullptr, c.hasRegion, c.regionLow, c.regionHigh);
+  WriteConsoleText(stdout, c.csv ? PreviewCsv(p) : PreviewText(p, paths, texts));
+  if (!c.html.empty() && !WriteFile(c.html, HtmlReport(p, paths, texts, c.language)))
+    return CannotWrite(texts, c.html);
+  if (!p.accepted) return Fail(texts, texts.refused, 1);
+  if (!c.out.empty()) {
+    if (!p.result->SetFileName(c.out.c_str()) || !p.result->Save()) return CannotWrite(texts, c.out);
+    if (!c.csv) {
+      std::string message;
+      AppendFormat(message, texts.written, c.out.c_str());
+      WriteConsoleText(stdout, message);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  bool csv = argc > 1 && strcmp(argv[1], "--csv") == 0;
-  int first = csv ? 2 : 1;
-  if (argc <= first) {
-    fprintf(stderr, "usage: specinfo [--csv] FILE...\n");
-    return 2;
+  const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+  const TCommandLine c = ReadCommandLine(
+      std::vector<std::string>(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()),
+      LocaleLanguage());
+  const TTexts& texts = TextsFor(c.language);
+  if (c.help) {
+    WriteConsoleText(stdout, texts.usage);
+    return 0;
   }
-  int failed = 0;
-  for (int i = first; i < argc; ++i) {
-    TSpectrum spectrum(argv[i]);
-    std::string text =
-        csv && spectrum.IsValid() ? ChannelTable(spectrum) : DescribeSpectrum(spectrum, argv[i]);
-    fputs(text.c_str(), stdout);
-    failed += !spectrum.IsValid();
-  }
-  return failed ? 1 : 0;
+  if (!c.error.empty()) return Fail(texts, c.error, 2);
+  return c.preview ? Preview(c, texts) : Describe(c, texts);
 }

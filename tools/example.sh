@@ -6,7 +6,9 @@
 # (Elements/BACKADS.SPE, whose "Параметр 1" holds the 2), written into
 # Comp/BACKADS.SPE, whose calibration and time the result takes. With 1
 # adsorber against 2 both inputs count: half of the charcoal's part is kept.
-# Then tells what the run did: its factors, the channels and totals before
+# specinfo's preview comes first: what the run will do, and its report
+# (run/example/report.html), without changing a file. Then tells what the
+# run did: its factors, the channels and totals before
 # and after, and where the previous result went.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +30,9 @@ cp -r examples/BACK0.SPE examples/Elements examples/Comp "$run/"
 back0=$run/BACK0.SPE elem=$run/Elements/BACKADS.SPE comp=$run/Comp/BACKADS.SPE backup=$run/Comp/BACKADS.BAK
 nAdsSample=1
 
+echo "+ $build/specinfo --preview --html $run/report.html $back0 $elem $comp $nAdsSample"
+"$build/specinfo" --preview --html "$run/report.html" "$back0" "$elem" "$comp" "$nAdsSample"
+echo
 echo "+ $build/fonsub $back0 $elem $comp $nAdsSample"
 status=0
 "$build/fonsub" "$back0" "$elem" "$comp" "$nAdsSample" 2>"$run/boxes.txt" || status=$?

@@ -3,7 +3,8 @@
 # fails or none ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh cmake g++ make libgtest-dev
+# chromium and python3: the test of specinfo's HTML report in a browser.
+bash tools/install-deps.sh cmake g++ make libgtest-dev python3 chromium
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$(nproc)"
 ctest --test-dir build --output-on-failure --no-tests=error -j "$(nproc)"

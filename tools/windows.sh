@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows program with Debian's mingw-w64:
+# Cross-builds the Windows program and its companion with Debian's mingw-w64:
 #   build-win32/fonsub.exe  32-bit (i686), the program that is shipped
 #   build-win64/fonsub.exe  64-bit (x86-64), from the same sources
+#   build-win32/specinfo.exe, build-win64/specinfo.exe  the companion beside it
 # Arguments are passed on to the configure step of both builds, e.g.
 # -DFONSUB_WINE_HELPERS=ON.
 set -euo pipefail
@@ -39,4 +40,4 @@ build() {
 
 build build-win32 i686 "$@"
 build build-win64 x86_64 "$@"
-echo "Built build-win32/fonsub.exe (i686) and build-win64/fonsub.exe (x86-64)"
+echo "Built build-win32/fonsub.exe and specinfo.exe (i686), build-win64/fonsub.exe and specinfo.exe (x86-64)"

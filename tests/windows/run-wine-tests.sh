@@ -9,7 +9,9 @@
 # sources, runs under wine64 (this machine cannot run 32-bit code) on an X
 # server of its own, in the Russian locale (ANSI code page 1251), and is
 # compared with the Linux build: same message boxes, exit code 0, same
-# files. The helper programs come from the builds' tests/windows folders
+# files. specinfo.exe, the companion, is held against the Linux specinfo in
+# the same way: same preview, CSV, HTML report, result file, messages and
+# exit codes. The helper programs come from the builds' tests/windows folders
 # (configured with -DFONSUB_WINE_HELPERS=ON); tools/wine-tests.sh builds
 # everything and runs this script.
 #
@@ -62,6 +64,7 @@ wine_part() {
   test_same_file
   test_char_upper
   test_file_rules
+  test_specinfo
 
   "$WINESERVER" -w || true
   echo "$failures failed"
@@ -305,6 +308,98 @@ EOF
   fi
 }
 
+# spec_case NAME ARG...
+#
+# Runs the Linux specinfo and then specinfo.exe, each in a fresh copy of the
+# example spectra laid out flat (so that every path is the same relative
+# name on both sides), in the Russian locale. Passes when both exit with the
+# same code, print the same on standard output and standard error (the
+# Windows build's Windows-1251 and CR LF taken as UTF-8 and LF) and leave
+# the same files. The outputs are then in $cases/specinfo-NAME/linux.*.
+spec_case() {
+  local name=$1
+  shift
+  local dir=$cases/specinfo-$name
+  local run=$dir/run side code
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  for side in linux windows; do
+    rm -rf "$run"
+    mkdir -p "$run"
+    cp -a "$work/inputs/flat/." "$run/"
+    code=0
+    if [ $side = linux ]; then
+      (cd "$run" && LC_ALL=ru_RU.UTF-8 "$bin/linux/specinfo" "$@") >"$dir/linux.out" 2>"$dir/linux.err" || code=$?
+    else
+      (cd "$run" && LC_ALL=ru_RU.UTF-8 timeout 120 "$WINE" "$bin/specinfo.exe" "$@") \
+        >"$dir/windows.raw" 2>"$dir/windows.rawerr" || code=$?
+      iconv -f CP1251 -t UTF-8 "$dir/windows.raw" | tr -d '\r' >"$dir/windows.out"
+      iconv -f CP1251 -t UTF-8 "$dir/windows.rawerr" | tr -d '\r' >"$dir/windows.err"
+    fi
+    echo "$code" >"$dir/$side.code"
+    mv "$run" "$dir/$side.files"
+  done
+  local problems=()
+  [ "$(cat "$dir/linux.code")" = "$(cat "$dir/windows.code")" ] ||
+    problems+=("exit codes differ: Linux $(cat "$dir/linux.code"), Windows $(cat "$dir/windows.code")")
+  cmp -s "$dir/linux.out" "$dir/windows.out" ||
+    problems+=("standard output differs:" "$(diff "$dir/linux.out" "$dir/windows.out" | head -10 || true)")
+  cmp -s "$dir/linux.err" "$dir/windows.err" ||
+    problems+=("standard error differs:" "$(diff "$dir/linux.err" "$dir/windows.err" | head -10 || true)")
+  diff -r -q "$dir/linux.files" "$dir/windows.files" >/dev/null ||
+    problems+=("files differ:" "$(diff -r -q "$dir/linux.files" "$dir/windows.files" | head -10 || true)")
+  if [ ${#problems[@]} -eq 0 ]; then pass "specinfo $name: both builds agree"; else fail "specinfo $name" "${problems[@]}"; fi
+}
+
+# The companion on the example spectra: the preview in words with a region
+# and its result file, the CSV, the HTML report, a Cyrillic file name, the
+# summary with a file missing, the help.
+test_specinfo() {
+  if [ ! -f "$work/inputs/flat/back0.spe" ]; then
+    echo "SKIP specinfo: this tree has no examples/"
+    return
+  fi
+  local call=(back0.spe elem.spe comp.spe)
+  spec_case preview --preview --region 600:700 --out out.spe "${call[@]}" 3
+  check "specinfo preview: exit code 0" [ "$(cat "$cases/specinfo-preview/linux.code")" = 0 ]
+  check "specinfo preview: speaks Russian in the Russian locale" \
+    grep -q '^Вызов: fonsub его примет\.$' "$cases/specinfo-preview/windows.out"
+  if [ -f "$cases/examples/linux.files/Comp/BACKADS.SPE" ]; then
+    check "specinfo --out: the file fonsub writes, byte for byte" \
+      same_files "$cases/examples/linux.files/Comp/BACKADS.SPE" "$cases/specinfo-preview/windows.files/out.spe"
+  fi
+  spec_case csv --preview --csv "${call[@]}" 3
+  check "specinfo CSV: a row per result channel" \
+    [ "$(wc -l <"$cases/specinfo-csv/windows.out")" -gt 4000 ]
+  spec_case html --lang en --preview --html report.html "${call[@]}" 5 2
+  check "specinfo HTML report written" [ -s "$cases/specinfo-html/windows.files/report.html" ]
+  test_specinfo_cyrillic_name
+  spec_case summary back0.spe elem.spe none.spe
+  check "specinfo summary: exit code 1 for a missing file" [ "$(cat "$cases/specinfo-summary/windows.code")" = 1 ]
+  spec_case help --help
+}
+
+# A Cyrillic file name on the command line and in what specinfo.exe prints:
+# the call with BackAdsElem under a Cyrillic name gives what the Linux build
+# gives for the same file under a Latin name, with the name changed.
+test_specinfo_cyrillic_name() {
+  local dir=$cases/specinfo-cyrillic-name code=0
+  rm -rf "$dir"
+  mkdir -p "$dir/run"
+  cp -a "$work/inputs/flat/." "$dir/run/"
+  (cd "$dir/run" && LC_ALL=ru_RU.UTF-8 "$bin/linux/specinfo" --preview back0.spe elem.spe comp.spe 3) |
+    sed 's/elem\.spe$/Фон угля.spe/' >"$dir/expected.out"
+  (cd "$dir/run" && LC_ALL=ru_RU.UTF-8 timeout 120 "$WINE" "$bin/specinfo.exe" --preview back0.spe "Фон угля.spe" comp.spe 3) \
+    >"$dir/windows.raw" 2>"$dir/windows.err" || code=$?
+  iconv -f CP1251 -t UTF-8 "$dir/windows.raw" | tr -d '\r' >"$dir/windows.out"
+  if [ "$code" = 0 ] && grep -q 'Фон угля\.spe$' "$dir/windows.out" && cmp -s "$dir/expected.out" "$dir/windows.out"; then
+    pass "specinfo: a Cyrillic file name opens and comes out right"
+  else
+    fail "specinfo: a Cyrillic file name opens and comes out right" "exit code $code" \
+      "$(diff "$dir/expected.out" "$dir/windows.out" | head -10 || true)"
+  fi
+}
+
 # CharUpperA of the system agrees with the stand-in's for all 256 bytes.
 test_char_upper() {
   local dir=$cases/char-upper
@@ -373,6 +468,10 @@ static_checks() {
   local expected="KERNEL32.DLL MSVCRT.DLL USER32.DLL "
   check "i686 program imports only KERNEL32, USER32 and msvcrt ($(imports "$objdump" "$exe"))" \
     [ "$(imports "$objdump" "$exe")" = "$expected" ]
+  check "i686 specinfo is a PE32 console image for the i386 ($(file -b "$win32/specinfo.exe"))" \
+    grep -q '^PE32 executable (console) Intel 80386' <(file -b "$win32/specinfo.exe")
+  check "i686 specinfo imports only KERNEL32, USER32 and msvcrt, as the program does" \
+    [ "$(imports "$objdump" "$win32/specinfo.exe")" = "$expected" ]
   check "x86-64 program imports only KERNEL32, USER32 and msvcrt" \
     [ "$(imports x86_64-w64-mingw32-objdump "$win64/fonsub.exe")" = "$expected" ]
 
@@ -417,12 +516,17 @@ else
   work=$work/user-$(id -u)
 fi
 mkdir -p "$work/bin/linux"
-cp "$win64/fonsub.exe" "$win64"/tests/windows/{boxrun,char_upper_table,file_rules}.exe "$work/bin/"
-cp "$linux/fonsub" "$linux/tests/windows/char_upper_table" "$work/bin/linux/"
+cp "$win64/fonsub.exe" "$win64/specinfo.exe" "$win64"/tests/windows/{boxrun,char_upper_table,file_rules}.exe "$work/bin/"
+cp "$linux/fonsub" "$linux/specinfo" "$linux/tests/windows/char_upper_table" "$work/bin/linux/"
 rm -rf "$work/inputs"
-mkdir -p "$work/inputs/examples"
+mkdir -p "$work/inputs/examples" "$work/inputs/flat"
 if [ -d "$repo/examples" ]; then
   (cd "$repo/examples" && find . -iname '*.spe' -exec cp --parents {} "$work/inputs/examples/" \;)
+  # The same spectra in one folder, for specinfo's cases.
+  cp "$repo/examples/BACK0.SPE" "$work/inputs/flat/back0.spe"
+  cp "$repo/examples/Elements/BACKADS.SPE" "$work/inputs/flat/elem.spe"
+  cp "$repo/examples/Elements/BACKADS.SPE" "$work/inputs/flat/Фон угля.spe"
+  cp "$repo/examples/Comp/BACKADS.SPE" "$work/inputs/flat/comp.spe"
 fi
 if [ ${#as_user[@]} -gt 0 ]; then chown -R "$uid:$uid" "$work"; fi
 

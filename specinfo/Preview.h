@@ -1,0 +1,99 @@
+// What fonsub would do with a call, worked out by its own functions on
+// spectra in memory: the checks, the factors, the re-binning and the
+// combination, with the standard uncertainty of every result channel and of
+// sums over energy ranges. Nothing is written to any file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "procedure/CallCheck.h"
+#include "procedure/Combination.h"
+#include "spectrum/Spectrum.h"
+
+enum Role { R_BACK0 = 0, R_BACK_ADS_ELEM, R_BACK_ADS_COMP, R_COUNT };
+
+// The spectrum a line of the call's report is about, or -1.
+int RoleOfReportLine(int line);
+
+// Why a spectrum fails the call's check.
+enum Unusable {
+  U_NONE = 0,
+  U_NOT_LOADED,  // the load status is not ST_OK
+  U_RECORDS,     // channels in the records form
+  U_TIME,        // an acquisition time of 0 or NaN
+  U_OTHER,       // any other reason the check gives
+};
+Unusable WhyUnusable(const TSpectrum& spectrum);
+
+struct TInputInfo {
+  int32_t status = ST_NOT_OPENED;
+  Unusable unusable = U_NONE;
+  double acqTime = 0.0;
+  int32_t channelsBefore = 0;
+  double lowBefore = 0.0, highBefore = 0.0;  // energy range on its own calibration, keV
+  // Back0 and BackAdsElem on the result's axis.
+  bool rebinned = false;
+  bool capped = false;  // the re-binning stopped at the most channels a spectrum holds
+  int32_t channelsAfter = 0;
+  double lowAfter = 0.0, highAfter = 0.0;
+  double overlapOfResult = 0.0;  // share of the result's energy range that its range covers
+  double overlapOfOwn = 0.0;     // share of its own range inside the result's
+  int32_t uncovered = 0;         // result channels that none of its channels reaches
+};
+
+struct TResultChannel {
+  double low, high;   // energies of the boundaries, keV
+  double back0;       // Back0 re-binned, scaled to the result's time: a * k2 * k3
+  double back0Sigma;  // its standard uncertainty
+  double elem;        // BackAdsElem re-binned, scaled: b * k3
+  double elemSigma;
+  float value;   // the combined value as stored
+  double sigma;  // its standard uncertainty
+  float before;  // BackAdsComp's current content
+};
+
+struct TSum {
+  int32_t first = 0, end = 0;  // result channels [first, end)
+  double value = 0.0;          // sum of the stored values
+  double sigma = 0.0;
+};
+
+enum WarningKind { W_EXTRAPOLATION, W_UNCOVERED, W_OVERLAP, W_TIMES };
+
+struct TWarning {
+  WarningKind kind;
+  int role;     // the input concerned, or -1
+  double x, y;  // the numbers the warning names
+  int32_t count;
+};
+
+// Thresholds of the warnings.
+const double kSmallOverlap = 0.1;  // ranges overlapping less than this share
+const double kTimeRatio = 100.0;   // times differing by this factor or more
+
+struct TPreview {
+  TCallCheck check;
+  TInputInfo inputs[R_COUNT];
+  float param1 = 0.0f;  // BackAdsElem's "Параметр 1"
+  bool accepted = false;
+  TFactors factors{0.0, 0.0, 0.0};
+  int32_t resultChannels = 0;
+  std::vector<TResultChannel> channels;
+  TSum total;
+  bool hasRegion = false;
+  double regionLow = 0.0, regionHigh = 0.0;
+  TSum region;
+  std::vector<TWarning> warnings;
+  std::unique_ptr<TSpectrum> result;  // BackAdsComp refilled, as fonsub would save it
+};
+
+// The preview of a call with the three spectra loaded from their files and
+// the count arguments (`bgdArgument` null when absent). The spectra are not
+// changed. With `region`, the sum over the result channels whose middle
+// lies in [regionLow, regionHigh] keV.
+TPreview MakePreview(const TSpectrum& back0, const TSpectrum& backAdsElem, const TSpectrum& backAdsComp,
+                     const char* sampleArgument, const char* bgdArgument, bool region, double regionLow,
+                     double regionHigh);

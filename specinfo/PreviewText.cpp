@@ -1,0 +1,132 @@
+#include "specinfo/PreviewText.h"
+
+#include "specinfo/Format.h"
+#include "specinfo/SpecInfo.h"
+
+const char* const kRoleNames[R_COUNT] = {"Back0", "BackAdsElem", "BackAdsComp"};
+
+namespace {
+
+void AppendChannelCount(std::string& out, const TPreview& p, const TTexts& texts) {
+  const int32_t comp = p.inputs[R_BACK_ADS_COMP].channelsBefore;
+  AppendFormat(out, texts.resultChannels, static_cast<int>(p.resultChannels), static_cast<int>(comp));
+  bool explained = false;
+  for (int role = 0; role < 2; ++role) {
+    const TInputInfo& info = p.inputs[role];
+    if (info.capped) {
+      AppendFormat(out, texts.capped, kRoleNames[role], static_cast<int>(info.channelsAfter));
+      explained = true;
+    }
+    if (info.channelsAfter < comp) {
+      AppendFormat(out, texts.endsBelow, kRoleNames[role], static_cast<int>(info.channelsAfter),
+                   info.highAfter);
+      explained = true;
+    } else if (info.channelsAfter > p.resultChannels) {
+      AppendFormat(out, texts.moreChannels, kRoleNames[role], static_cast<int>(info.channelsAfter),
+                   static_cast<int>(p.resultChannels));
+    }
+  }
+  if (!explained && p.resultChannels == comp) out += texts.sameCount;
+}
+
+}  // namespace
+
+std::string WarningText(const TWarning& w, const TTexts& texts) {
+  std::string out;
+  const char* role = w.role >= 0 && w.role < R_COUNT ? kRoleNames[w.role] : "";
+  switch (w.kind) {
+    case W_EXTRAPOLATION: AppendFormat(out, texts.extrapolation, w.x, static_cast<int>(w.count), w.y); break;
+    case W_UNCOVERED: AppendFormat(out, texts.uncovered, role, static_cast<int>(w.count)); break;
+    case W_OVERLAP: AppendFormat(out, texts.overlap, role, w.x, w.y); break;
+    case W_TIMES: AppendFormat(out, texts.times, w.x); break;
+  }
+  return TrimmedLine(out);
+}
+
+std::string PreviewText(const TPreview& p, const std::string (&paths)[R_COUNT], const TTexts& texts) {
+  std::string out = texts.previewTitle;
+  for (int role = 0; role < R_COUNT; ++role)
+    AppendFormat(out, "  %s  %s\n", texts.roles[role], paths[role].c_str());
+  out += '\n';
+
+  std::string reason;
+  if (p.accepted) {
+    out += texts.callAccepted;
+  } else {
+    out += texts.callRefused;
+    // The report fonsub would show, line by line, each with its cause.
+    for (int line = 0; line < RL_COUNT; ++line) {
+      if (!p.check.Failed(line)) continue;
+      out += "  ";
+      out += ReportLineText(line);
+      const int role = RoleOfReportLine(line);
+      if (role >= 0)
+        AppendFormat(out, texts.whyFile, kRoleNames[role],
+                     CheckWords(p.inputs[role].unusable, p.inputs[role].status, texts, reason));
+    }
+  }
+  if (!p.accepted) {
+    AppendFormat(out, texts.counts, static_cast<int>(p.check.nAdsSample), static_cast<int>(p.check.nAdsBgd));
+    if (p.check.nAdsBgdFromHeader) AppendFormat(out, texts.bgdFromParam1, static_cast<double>(p.param1));
+    for (const TWarning& w : p.warnings) out += "  " + WarningText(w, texts) + "\n";
+    return out;
+  }
+  out += '\n';
+
+  const TInputInfo* in = p.inputs;
+  out += texts.factorsTitle;
+  AppendFormat(out, texts.k2, in[R_BACK_ADS_ELEM].acqTime, in[R_BACK0].acqTime, p.factors.k2);
+  AppendFormat(out, texts.k3, in[R_BACK_ADS_COMP].acqTime, in[R_BACK_ADS_ELEM].acqTime, p.factors.k3);
+  AppendFormat(out, texts.r, static_cast<int>(p.check.nAdsSample), static_cast<int>(p.check.nAdsBgd),
+               p.factors.r);
+  if (p.check.nAdsBgdFromHeader)
+    AppendFormat(out, texts.bgdFromParam1, static_cast<double>(p.param1));
+  else
+    out += texts.bgdFromArgument;
+  out += texts.formula;
+  out += '\n';
+
+  out += texts.inputsTitle;
+  for (int role = 0; role < 2; ++role) {
+    const TInputInfo& info = in[role];
+    if (info.rebinned)
+      AppendFormat(out, texts.rebinned, kRoleNames[role], static_cast<int>(info.channelsBefore),
+                   info.lowBefore, info.highBefore, static_cast<int>(info.channelsAfter), info.lowAfter,
+                   info.highAfter);
+    else
+      AppendFormat(out, texts.notRebinned, kRoleNames[role], static_cast<int>(info.channelsBefore),
+                   info.lowBefore, info.highBefore);
+  }
+  AppendFormat(out, texts.resultScale, kRoleNames[R_BACK_ADS_COMP],
+               static_cast<int>(in[R_BACK_ADS_COMP].channelsBefore), in[R_BACK_ADS_COMP].lowBefore,
+               in[R_BACK_ADS_COMP].highBefore);
+  AppendChannelCount(out, p, texts);
+  out += '\n';
+
+  out += texts.totalsTitle;
+  AppendFormat(out, texts.totalLine, p.total.value, p.total.sigma);
+  if (p.hasRegion) {
+    if (p.region.end > p.region.first)
+      AppendFormat(out, texts.regionLine, p.regionLow, p.regionHigh, static_cast<int>(p.region.first),
+                   static_cast<int>(p.region.end - 1), p.region.value, p.region.sigma);
+    else
+      AppendFormat(out, texts.regionEmpty, p.regionLow, p.regionHigh);
+  }
+  out += texts.uncertaintyNote;
+  out += '\n';
+
+  out += texts.warningsTitle;
+  if (p.warnings.empty()) out += texts.noWarnings;
+  for (const TWarning& w : p.warnings) out += "  " + WarningText(w, texts) + "\n";
+  return out;
+}
+
+std::string PreviewCsv(const TPreview& p) {
+  std::string out = "channel,low_keV,high_keV,back0_scaled,back_ads_elem_scaled,result,sigma\n";
+  for (size_t j = 0; j < p.channels.size(); ++j) {
+    const TResultChannel& c = p.channels[j];
+    AppendFormat(out, "%d,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g\n", static_cast<int>(j), c.low, c.high, c.back0,
+                 c.elem, static_cast<double>(c.value), c.sigma);
+  }
+  return out;
+}

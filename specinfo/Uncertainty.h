@@ -1,0 +1,59 @@
+// Where the channels of a re-binned spectrum come from, and the standard
+// uncertainties that follow from it.
+//
+// The old channels are independent Poisson counts: the variance of a channel
+// is its content, and a negative content counts as a variance of 0.
+// Re-binning gives a new channel the sum of old channels times their
+// fractions, so its variance is the sum of the squared fractions times the
+// old variances. A sum over several new channels is taken from the old
+// channels directly (each old channel weighted by the sum of its fractions),
+// since neighbouring new channels share old ones.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "spectrum/Spectrum.h"
+
+// The share of one old channel in a new channel.
+struct TShare {
+  int32_t channel;  // old channel
+  float fraction;   // as the re-binning multiplies its content
+};
+
+// Per new channel the old channels it takes and their fractions.
+struct TChannelMap {
+  std::vector<int32_t> first;  // new channel j takes shares[first[j]] up to shares[first[j + 1]]
+  std::vector<TShare> shares;
+  int32_t oldChannels = 0;  // old channels with contents
+  bool capped = false;      // the re-binning stopped at the most channels a spectrum holds
+
+  int32_t NewChannels() const { return static_cast<int32_t>(first.size()) - 1; }
+  // The sum of the fractions of new channel j: 0 where no old channel reaches.
+  double Coverage(int32_t j) const;
+};
+
+// The map of re-binning `input` onto the calibration of `target`, with the
+// boundaries, the index bounds and the end of the re-binning (TEnorm).
+TChannelMap RebinningMap(const TSpectrum& input, const TSpectrumHeader& target);
+
+// The map of a spectrum that is not re-binned: channel i is old channel i.
+TChannelMap IdentityMap(const TSpectrum& input);
+
+// The map by which the procedure brings `input` onto `target`'s calibration:
+// the identity where the calibrations are the same, the re-binning where not.
+TChannelMap AlignmentMap(const TSpectrum& input, const TSpectrumHeader& target);
+
+// The variance of an old channel's content under the Poisson model.
+inline double CountVariance(float content) { return content > 0.0f ? static_cast<double>(content) : 0.0; }
+
+// sum(fraction * old) and sum(fraction^2 * variance(old)) for new channel j.
+double MappedValue(const TChannelMap& map, const TSpectrum& old, int32_t j);
+double MappedVariance(const TChannelMap& map, const TSpectrum& old, int32_t j);
+
+// Per old channel the sum of its fractions over new channels [from, to).
+std::vector<double> RegionWeights(const TChannelMap& map, int32_t from, int32_t to);
+
+// sum(weight * old) and sum(weight^2 * variance(old)).
+double WeightedValue(const std::vector<double>& weights, const TSpectrum& old);
+double WeightedVariance(const std::vector<double>& weights, const TSpectrum& old);
