@@ -246,8 +246,10 @@ TEST(Preview, RefusedCallListsEveryReportLineWithItsCause) {
   const std::string paths[R_COUNT] = {"b0", "el", "co"};
   const std::string text = PreviewText(p, paths, TextsFor(TEXTS_ENGLISH));
   size_t at = 0;
-  for (int line = 0; line < RL_COUNT; ++line) {
-    if (line == RL_BACK_ADS_ELEM) continue;  // it loaded well
+  // Every line but BackAdsElem's (it loaded well) and those of files that
+  // are one (none here).
+  for (int line : {RL_BACK0, RL_BACK_ADS_COMP, RL_SAMPLE_COUNT, RL_BACKGROUND_COUNT}) {
+    EXPECT_TRUE(p.check.Failed(line)) << "report line " << line;
     at = text.find(std::string("  ") + ReportLineText(line), at);
     EXPECT_NE(at, std::string::npos) << "report line " << line;
   }
