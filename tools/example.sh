@@ -38,10 +38,10 @@ status=0
 "$build/fonsub" "$back0" "$elem" "$comp" "$nAdsSample" 2>"$run/boxes.txt" || status=$?
 
 # One field of specinfo's description of a spectrum file: its first word.
-field() { "$build/specinfo" "$1" | awk -v key="$2" 'index($0, "  " key " ") == 1 {
+field() { "$build/specinfo" --lang en "$1" | awk -v key="$2" 'index($0, "  " key " ") == 1 {
   sub("^  " key " +", ""); print $1; exit }'; }
 # The last word of the energy range: where the spectrum ends, in keV.
-upper() { "$build/specinfo" "$1" | awk '/^  energy range / { print $(NF - 1); exit }'; }
+upper() { "$build/specinfo" --lang en "$1" | awk '/^  energies / { print $(NF - 1); exit }'; }
 # "Параметр 1": the f32 at offset 431 of the header, truncated toward zero.
 param1() { od -An -t f4 -j 431 -N 4 "$1" | awk '{ print int($1) }'; }
 same() { cmp -s "$1" "$2" && echo "unchanged" || echo "CHANGED"; }
