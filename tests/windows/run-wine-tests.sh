@@ -62,6 +62,7 @@ wine_part() {
   test_missing_files
   test_examples
   test_same_file
+  test_cyrillic_names
   test_char_upper
   test_file_rules
   test_specinfo
@@ -398,6 +399,30 @@ test_specinfo_cyrillic_name() {
     fail "specinfo: a Cyrillic file name opens and comes out right" "exit code $code" \
       "$(diff "$dir/expected.out" "$dir/windows.out" | head -10 || true)"
   fi
+}
+
+# Cyrillic names, stem and extension, with blanks: both builds give the
+# result the same backup name (the Windows-1251 extension has three
+# letters) and the same box when the backup name is taken by a folder.
+test_cyrillic_names() {
+  local inputs=$work/inputs/examples
+  if [ ! -f "$inputs/BACK0.SPE" ]; then
+    echo "SKIP Cyrillic names: this tree has no examples/"
+    return
+  fi
+  local named=$cases/inputs-cyrillic
+  rm -rf "$named"
+  mkdir -p "$named/Elements" "$named/Comp"
+  cp "$inputs/BACK0.SPE" "$named/Фон без угля.СПЕ"
+  cp "$inputs/Elements/BACKADS.SPE" "$named/Elements/Фон угля.СПЕ"
+  cp "$inputs/Comp/BACKADS.SPE" "$named/Comp/Фон с углём.СПЕ"
+  run_case cyrillic-names --files "$named" -- "@Фон без угля.СПЕ" "@Elements/Фон угля.СПЕ" "@Comp/Фон с углём.СПЕ" 1
+  check "case cyrillic-names: the backup is Фон с углём.BAK, the previous result byte for byte" \
+    same_files "$cases/cyrillic-names/linux.files/Comp/Фон с углём.BAK" "$inputs/Comp/BACKADS.SPE"
+  mkdir -p "$named/Comp/Фон с углём.BAK"
+  run_case cyrillic-backup-taken --files "$named" -- "@Фон без угля.СПЕ" "@Elements/Фон угля.СПЕ" "@Comp/Фон с углём.СПЕ" 1
+  check "case cyrillic-backup-taken: the box names the backup in Cyrillic" \
+    grep -q "^Не могу сохранить файл резервной копии '.*/Comp/Фон с углём.BAK'$" "$cases/cyrillic-backup-taken/linux.boxes"
 }
 
 # CharUpperA of the system agrees with the stand-in's for all 256 bytes.
