@@ -61,7 +61,8 @@ bool TakeLock(const std::string& name) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   // An abstract name: a NUL first, freed by the kernel with the process.
-  snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "fonsub-floor-%zu", std::hash<std::string>()(name));
+  snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "fonsub-floor-%zu",
+           std::hash<std::string>()(name));
   return bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
 }
 
@@ -85,7 +86,8 @@ int main(int argc, char** argv) {
     perror("lock");
     return 1;
   }
-  for (const std::string& path : {std::string(result), BackupName(result), std::string(argv[1]), std::string(argv[2])})
+  for (const std::string& path :
+       {std::string(result), BackupName(result), std::string(argv[1]), std::string(argv[2])})
     AskIdentity(path);
   std::string contents[3];
   for (int i = 0; i < 3; ++i) {

@@ -30,9 +30,9 @@ const char* ReportLineText(int line);
 extern const char kReportClosingLine[];
 
 struct TCallCheck {
-  uint32_t failed = 0;  // bit (1 << line) for each failed check
-  int32_t nAdsSample = 0;  // -1 when the argument holds no count
-  int32_t nAdsBgd = 0;     // 0 when the argument holds no count
+  uint32_t failed = 0;             // bit (1 << line) for each failed check
+  int32_t nAdsSample = 0;          // -1 when the argument holds no count
+  int32_t nAdsBgd = 0;             // 0 when the argument holds no count
   bool nAdsBgdFromHeader = false;  // taken from BackAdsElem's "Параметр 1"
 
   bool Failed() const { return failed != 0; }

@@ -1,8 +1,8 @@
 #include "procedure/Combination.h"
 
 #include "energy/Enorm.h"
-#include "spectrum/ChannelValues.h"
 #include "procedure/RunMessages.h"
+#include "spectrum/ChannelValues.h"
 #include "spectrum/Float32.h"
 
 bool CombineChannels(const TSpectrum* back0, const TSpectrum* backAdsElem, TSpectrum* backAdsComp, double k2,

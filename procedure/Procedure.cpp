@@ -6,8 +6,8 @@
 #include <new>
 
 #include "platform/Platform.h"
-#include "procedure/Combination.h"
 #include "procedure/CallCheck.h"
+#include "procedure/Combination.h"
 #include "procedure/ResultLock.h"
 #include "procedure/RunMessages.h"
 #include "spectrum/FileAccess.h"
@@ -71,7 +71,8 @@ void Run(int argc, char** argv) {
   std::unique_ptr<TSpectrum> back0(new TSpectrum(argv[1]));
   std::unique_ptr<TSpectrum> backAdsElem(new TSpectrum(argv[2]));
   std::unique_ptr<TSpectrum> backAdsComp(new TSpectrum(argv[3]));
-  const TCallCheck check = CheckCall(*back0, *backAdsElem, *backAdsComp, argv[4], argc == 6 ? argv[5] : nullptr);
+  const TCallCheck check =
+      CheckCall(*back0, *backAdsElem, *backAdsComp, argv[4], argc == 6 ? argv[5] : nullptr);
   if (check.Failed()) {
     lock.Release();
     char report[kReportSize] = {};

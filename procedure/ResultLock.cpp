@@ -58,11 +58,8 @@ TResultLock::Result TResultLock::Take(const char* path, DWORD milliseconds) {
     case WAIT_ABANDONED:  // a run that ended without releasing it
       owned_ = true;
       return TAKEN;
-    case WAIT_TIMEOUT:
-      return BUSY;
-    default:
-      error_ = GetLastError();
-      return FAILED;
+    case WAIT_TIMEOUT: return BUSY;
+    default: error_ = GetLastError(); return FAILED;
   }
 }
 

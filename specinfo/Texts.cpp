@@ -3,4 +3,6 @@
 extern const TTexts kRussianTexts;
 extern const TTexts kEnglishTexts;
 
-const TTexts& TextsFor(Language language) { return language == TEXTS_ENGLISH ? kEnglishTexts : kRussianTexts; }
+const TTexts& TextsFor(Language language) {
+  return language == TEXTS_ENGLISH ? kEnglishTexts : kRussianTexts;
+}

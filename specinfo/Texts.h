@@ -16,22 +16,22 @@ struct TTexts {
   const char* statusUnknown;
 
   // The summary of one file. Labels are padded to one width.
-  const char* status_;        // "status"
-  const char* channels;       // "channels"
-  const char* recordsForm;    // after the count of a spectrum in the records form
-  const char* acqTime;        // "%.10g" seconds
-  const char* countRate;      // "%.6g" counts per second
-  const char* calibration;    // "%.9g %.9g %.9g": a0, a1, a2
-  const char* calTag;         // "%u": the calibration tag, explained
-  const char* correction;     // "%u %.9g %.9g %.9g %.9g %.9g %.9g": terms, from, to, four coefficients
-  const char* correctionEnds; // "%.9g %.9g %.9g %.9g": slope and base below, slope and base above
-  const char* axis;           // "%s %d": mode, exponent
+  const char* status_;         // "status"
+  const char* channels;        // "channels"
+  const char* recordsForm;     // after the count of a spectrum in the records form
+  const char* acqTime;         // "%.10g" seconds
+  const char* countRate;       // "%.6g" counts per second
+  const char* calibration;     // "%.9g %.9g %.9g": a0, a1, a2
+  const char* calTag;          // "%u": the calibration tag, explained
+  const char* correction;      // "%u %.9g %.9g %.9g %.9g %.9g %.9g": terms, from, to, four coefficients
+  const char* correctionEnds;  // "%.9g %.9g %.9g %.9g": slope and base below, slope and base above
+  const char* axis;            // "%s %d": mode, exponent
   const char* text1;
   const char* text2;
-  const char* param1;         // "%.9g %d": the value and the adsorber count it gives
-  const char* total;          // "%.10g"
-  const char* energyRange;    // "%.6f %.6f"
-  const char* check;          // "check"
+  const char* param1;       // "%.9g %d": the value and the adsorber count it gives
+  const char* total;        // "%.10g"
+  const char* energyRange;  // "%.6f %.6f"
+  const char* check;        // "check"
   const char* checkPasses;
   const char* checkNotLoaded;  // "%s": the status in words
   const char* checkRecords;
@@ -45,24 +45,24 @@ struct TTexts {
   const char* badRegion;
   const char* noFiles;
   const char* previewArguments;
-  const char* notLoaded;      // "%s %s": file, status in words
-  const char* cannotWrite;    // "%s": file
+  const char* notLoaded;    // "%s %s": file, status in words
+  const char* cannotWrite;  // "%s": file
   const char* outIsInput;
-  const char* refused;        // the preview's message when fonsub would refuse the call
+  const char* refused;  // the preview's message when fonsub would refuse the call
 
   // The preview.
   const char* previewTitle;
-  const char* roles[3];        // Back0, BackAdsElem, BackAdsComp and what each is
+  const char* roles[3];  // Back0, BackAdsElem, BackAdsComp and what each is
   const char* callAccepted;
   const char* callRefused;
-  const char* whyFile;         // "%s %s": role, reason
+  const char* whyFile;  // "%s %s": role, reason
   const char* factorsTitle;
-  const char* k2;              // "%.10g %.10g %.10g": t2, t1, k2
-  const char* k3;              // "%.10g %.10g %.10g": t3, t2, k3
-  const char* r;               // "%d %d %.10g": nAdsSample, nAdsBgd, r
-  const char* counts;          // "%d %d": nAdsSample, nAdsBgd, when the call is refused
+  const char* k2;      // "%.10g %.10g %.10g": t2, t1, k2
+  const char* k3;      // "%.10g %.10g %.10g": t3, t2, k3
+  const char* r;       // "%d %d %.10g": nAdsSample, nAdsBgd, r
+  const char* counts;  // "%d %d": nAdsSample, nAdsBgd, when the call is refused
   const char* bgdFromArgument;
-  const char* bgdFromParam1;   // "%.9g": param1
+  const char* bgdFromParam1;  // "%.9g": param1
   const char* formula;
   const char* inputsTitle;
   const char* rebinned;        // "%s %d %.6g %.6g %d %.6g %.6g": role, channels and range before, after
@@ -74,17 +74,18 @@ struct TTexts {
   const char* capped;          // "%s %d": role, the most channels
   const char* sameCount;
   const char* totalsTitle;
-  const char* totalLine;       // "%.10g %.4g": value, standard uncertainty
-  const char* regionLine;      // "%.6g %.6g %d %d %.10g %.4g": energies, first and last channel, value, uncertainty
-  const char* regionEmpty;     // "%.6g %.6g"
+  const char* totalLine;  // "%.10g %.4g": value, standard uncertainty
+  const char*
+      regionLine;  // "%.6g %.6g %d %d %.10g %.4g": energies, first and last channel, value, uncertainty
+  const char* regionEmpty;  // "%.6g %.6g"
   const char* uncertaintyNote;
   const char* warningsTitle;
   const char* noWarnings;
-  const char* extrapolation;   // "%.6g %d %.6g": r, negative channels, the most negative
-  const char* uncovered;       // "%s %d": role, channels
-  const char* overlap;         // "%s %.3g %.3g": role, percent of the result's range, percent of its own
-  const char* times;           // "%.3g": ratio of the longest time to the shortest
-  const char* written;         // "%s": the --out file
+  const char* extrapolation;  // "%.6g %d %.6g": r, negative channels, the most negative
+  const char* uncovered;      // "%s %d": role, channels
+  const char* overlap;        // "%s %.3g %.3g": role, percent of the result's range, percent of its own
+  const char* times;          // "%.3g": ratio of the longest time to the shortest
+  const char* written;        // "%s": the --out file
 
   // The HTML report (also Windows-1251 here; written out as UTF-8).
   const char* reportTitle;
@@ -106,9 +107,9 @@ struct TTexts {
   const char* tableRefused;
   const char* tableBgd;
   const char* tableFormula;
-  const char* tableChannels;   // the result's channels; BackAdsComp's beside them
+  const char* tableChannels;  // the result's channels; BackAdsComp's beside them
   const char* tableTotal;
-  const char* tableRegion;     // "%.6g %.6g": the energies
+  const char* tableRegion;  // "%.6g %.6g": the energies
   const char* tableWarning;
 };
 

@@ -86,7 +86,8 @@ extern const TTexts kEnglishTexts = {
     "  (model: Poisson counts in Back0 and BackAdsElem, fractions of old channels, exact times)\n",
     "Warnings\n",
     "  none\n",
-    "  r = %.6g > 1: extrapolation, the noise of the inputs is amplified; %d channels negative, the lowest %.6g\n",
+    "  r = %.6g > 1: extrapolation, the noise of the inputs is amplified; %d channels negative, the lowest "
+    "%.6g\n",
     "  %s does not reach %d result channels: they get 0 from it\n",
     "  %s and the result barely overlap in energy: %.3g%% of the result's range, %.3g%% of its own"
     " (calibrations in different units?)\n",

@@ -103,7 +103,8 @@ bool DeleteFileAsk(const char* path, bool quiet) {
     if (!quiet) {
       char message[kFileMessageSize];
       FormatMessageText(message, sizeof message,
-                        "Файл %s имеет атрибут 'Только чтение' или 'Системный'\n\n Удалить ?", {{path, true}});
+                        "Файл %s имеет атрибут 'Только чтение' или 'Системный'\n\n Удалить ?",
+                        {{path, true}});
       if (MessageBoxA(GetActiveWindow(), message, "Удаление", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     }

@@ -4,8 +4,8 @@ TFileIdentity FileIdentityOf(const char* name) {
   TFileIdentity identity;
   if (!name) return identity;
   // No access asked for: the file's information only, whoever holds it.
-  HANDLE file = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                            0, nullptr);
+  HANDLE file = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return identity;
   BY_HANDLE_FILE_INFORMATION information;
   if (GetFileInformationByHandle(file, &information)) {

@@ -3,7 +3,8 @@
 #include <cstring>
 #include <vector>
 
-void FormatMessageText(char* message, size_t size, const char* format, std::initializer_list<TMessagePart> parts) {
+void FormatMessageText(char* message, size_t size, const char* format,
+                       std::initializer_list<TMessagePart> parts) {
   if (size == 0) return;
   const TMessagePart* part = parts.begin();
   const size_t count = parts.size();

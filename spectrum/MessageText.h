@@ -23,4 +23,5 @@ struct TMessagePart {
 // fit, the names are cut, each to an even share of the room the words of the
 // format and the other texts leave, so those stay whole. Nothing is written
 // past `size`.
-void FormatMessageText(char* message, size_t size, const char* format, std::initializer_list<TMessagePart> parts);
+void FormatMessageText(char* message, size_t size, const char* format,
+                       std::initializer_list<TMessagePart> parts);

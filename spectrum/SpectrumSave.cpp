@@ -68,7 +68,8 @@ bool TSpectrum::Save(TSaveOutcome* outcome) {
     if (!WriteBytes(file, block, size)) fail(SaveStep::Write, GetLastError());
   }
   // A file is saved only once its data is on the disk and it is closed.
-  if (out.Saved() && file != INVALID_HANDLE_VALUE && !FlushFileBuffers(file)) fail(SaveStep::Flush, GetLastError());
+  if (out.Saved() && file != INVALID_HANDLE_VALUE && !FlushFileBuffers(file))
+    fail(SaveStep::Flush, GetLastError());
   if (file != INVALID_HANDLE_VALUE && !CloseFile(file)) fail(SaveStep::Close, GetLastError());
 
   if (!out.Saved() && out.failedStep != SaveStep::Backup) {

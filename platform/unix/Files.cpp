@@ -120,7 +120,8 @@ bool AwaitSpecialFile(int fd, short events) {
 // FILETIME: 100-nanosecond intervals since 1601-01-01.
 FILETIME FileTime(const struct timespec& t) {
   const uint64_t kUnixEpoch = 116444736000000000ULL;
-  uint64_t ticks = kUnixEpoch + static_cast<uint64_t>(t.tv_sec) * 10000000ULL + static_cast<uint64_t>(t.tv_nsec) / 100;
+  uint64_t ticks =
+      kUnixEpoch + static_cast<uint64_t>(t.tv_sec) * 10000000ULL + static_cast<uint64_t>(t.tv_nsec) / 100;
   return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
@@ -141,9 +142,7 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRIB
   int fd = -1;
   bool created = false, existed = false;
   switch (disposition) {
-    case OPEN_EXISTING:
-      fd = sys::open(p, (wantWrite ? O_RDWR : O_RDONLY) | base);
-      break;
+    case OPEN_EXISTING: fd = sys::open(p, (wantWrite ? O_RDWR : O_RDONLY) | base); break;
     case CREATE_NEW:
       fd = sys::open(p, O_RDWR | O_CREAT | O_EXCL | base, 0666);
       if (fd < 0 && errno == EEXIST) return FailOpen(-1, ERROR_FILE_EXISTS);
@@ -161,7 +160,8 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRIB
       break;
     default: return FailOpen(-1, ERROR_INVALID_PARAMETER);
   }
-  if (fd < 0) return FailOpen(-1, errno == EISDIR ? ERROR_ACCESS_DENIED : platform_unix::ErrorFromErrno(errno, p));
+  if (fd < 0)
+    return FailOpen(-1, errno == EISDIR ? ERROR_ACCESS_DENIED : platform_unix::ErrorFromErrno(errno, p));
 
   // From here on a file this call made is removed again if the call fails.
   auto fail = [&](DWORD error) {
@@ -379,7 +379,8 @@ DWORD GetFileAttributesA(LPCSTR name) {
   // points to one, as Windows tells a folder link from a file link.
   DWORD attributes = StoredAttributes(path.c_str(), -1) | FILE_ATTRIBUTE_REPARSE_POINT;
   struct stat target;
-  if (sys::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  if (sys::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
+    attributes |= FILE_ATTRIBUTE_DIRECTORY;
   return attributes;
 }
 

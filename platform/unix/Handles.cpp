@@ -64,7 +64,7 @@ BOOL CloseHandle(HANDLE handle) {
   if (!platform_unix::RemoveHandle(handle, &kind)) return FALSE;
   platform_unix::CallStart start = platform_unix::TakeFault(platform_hooks::FileCall::CloseHandle);
   bool closed = kind == platform_unix::HandleKind::File ? platform_unix::CloseFileObject(handle)
-                                                          : platform_unix::CloseMutexObject(handle);
+                                                        : platform_unix::CloseMutexObject(handle);
   if (start.fault) {
     SetLastError(start.error);
     return FALSE;

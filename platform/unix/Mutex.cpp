@@ -39,7 +39,7 @@ struct Mutex {
   bool owned = false;
   std::thread::id owner;
   unsigned recursion = 0;
-  int fd = -1;  // the bound socket while a named mutex is owned
+  int fd = -1;             // the bound socket while a named mutex is owned
   bool abandoned = false;  // its owning thread ended without releasing it
 };
 
@@ -242,10 +242,13 @@ DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
     if (attempt == Attempt::Acquired) return WAIT_OBJECT_0;
     if (attempt == Attempt::Abandoned) return WAIT_ABANDONED;
     if (attempt == Attempt::Failed) return WAIT_FAILED;
-    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
-    if (milliseconds != INFINITE && waited.count() >= static_cast<long long>(milliseconds)) return WAIT_TIMEOUT;
+    auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+    if (milliseconds != INFINITE && waited.count() >= static_cast<long long>(milliseconds))
+      return WAIT_TIMEOUT;
     DWORD pause = kPollMs;
-    if (milliseconds != INFINITE) pause = std::min<DWORD>(pause, milliseconds - static_cast<DWORD>(waited.count()));
+    if (milliseconds != INFINITE)
+      pause = std::min<DWORD>(pause, milliseconds - static_cast<DWORD>(waited.count()));
     Sleep(pause);
   }
 }

@@ -25,10 +25,11 @@ int OpenCall(const char* path, int flags, mode_t mode) { return ::open(path, fla
 int FcntlCall(int fd, int command, int argument) { return ::fcntl(fd, command, argument); }
 
 const SyscallTable kOriginal = {
-    OpenCall,       ::close,   ::read,      ::write,     ::fsync,      ::ftruncate,    ::fstat,        ::stat,
-    ::lstat,        FcntlCall, ::poll,      ::unlink,    ::rename,     ::renameat2,    ::chmod,        ::fchmod,
-    ::getxattr,     ::lgetxattr, ::fgetxattr, ::setxattr, ::lsetxattr, ::fsetxattr,    ::removexattr,  ::lremovexattr,
-    ::fremovexattr, ::realpath, ::getcwd,   ::socket,    ::bind,
+    OpenCall,       ::close,     ::read,      ::write,     ::fsync,       ::ftruncate,
+    ::fstat,        ::stat,      ::lstat,     FcntlCall,   ::poll,        ::unlink,
+    ::rename,       ::renameat2, ::chmod,     ::fchmod,    ::getxattr,    ::lgetxattr,
+    ::fgetxattr,    ::setxattr,  ::lsetxattr, ::fsetxattr, ::removexattr, ::lremovexattr,
+    ::fremovexattr, ::realpath,  ::getcwd,    ::socket,    ::bind,
 };
 
 SyscallTable current = kOriginal;
@@ -38,14 +39,15 @@ struct Entry {
   size_t offset;
 };
 
-#define ENTRY(call) {#call, offsetof(SyscallTable, call)}
+#define ENTRY(call) \
+  { #call, offsetof(SyscallTable, call) }
 const Entry kEntries[] = {
-    ENTRY(open),       ENTRY(close),     ENTRY(read),        ENTRY(write),        ENTRY(fsync),
-    ENTRY(ftruncate),  ENTRY(fstat),     ENTRY(stat),        ENTRY(lstat),        ENTRY(fcntl),
-    ENTRY(poll),       ENTRY(unlink),    ENTRY(rename),      ENTRY(renameat2),    ENTRY(chmod),
-    ENTRY(fchmod),     ENTRY(getxattr),  ENTRY(lgetxattr),   ENTRY(fgetxattr),    ENTRY(setxattr),
-    ENTRY(lsetxattr),  ENTRY(fsetxattr), ENTRY(removexattr), ENTRY(lremovexattr), ENTRY(fremovexattr),
-    ENTRY(realpath),   ENTRY(getcwd),    ENTRY(socket),      ENTRY(bind),
+    ENTRY(open),      ENTRY(close),     ENTRY(read),        ENTRY(write),        ENTRY(fsync),
+    ENTRY(ftruncate), ENTRY(fstat),     ENTRY(stat),        ENTRY(lstat),        ENTRY(fcntl),
+    ENTRY(poll),      ENTRY(unlink),    ENTRY(rename),      ENTRY(renameat2),    ENTRY(chmod),
+    ENTRY(fchmod),    ENTRY(getxattr),  ENTRY(lgetxattr),   ENTRY(fgetxattr),    ENTRY(setxattr),
+    ENTRY(lsetxattr), ENTRY(fsetxattr), ENTRY(removexattr), ENTRY(lremovexattr), ENTRY(fremovexattr),
+    ENTRY(realpath),  ENTRY(getcwd),    ENTRY(socket),      ENTRY(bind),
 };
 #undef ENTRY
 static_assert(sizeof kEntries / sizeof kEntries[0] * sizeof(void (*)()) == sizeof(SyscallTable),
@@ -83,7 +85,8 @@ Strike Take(const char* name, bool transfers) {
   FaultState& state = Faults();
   if (!state.armed.load()) return {Outcome::Call, 0};
   const platform_hooks::SyscallFault& fault = state.fault;
-  if (fault.kind == platform_hooks::SyscallFaultKind::PartialTransfer && !transfers) return {Outcome::Call, 0};
+  if (fault.kind == platform_hooks::SyscallFaultKind::PartialTransfer && !transfers)
+    return {Outcome::Call, 0};
   if (!fault.name.empty() && fault.name != name) return {Outcome::Call, 0};
   unsigned n = ++state.counted;
   if (n < fault.nth || (fault.times != 0 && n - fault.nth >= fault.times)) return {Outcome::Call, 0};
@@ -148,7 +151,8 @@ int close(int fd) {
 }
 
 ssize_t read(int fd, void* buffer, size_t count) {
-  return Make<ssize_t>("read", true, [&](bool partial) { return current.read(fd, buffer, Part(count, partial)); });
+  return Make<ssize_t>("read", true,
+                       [&](bool partial) { return current.read(fd, buffer, Part(count, partial)); });
 }
 
 ssize_t write(int fd, const void* buffer, size_t count) {
@@ -193,7 +197,8 @@ int rename(const char* from, const char* to) {
 }
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
-  return Make<int>("renameat2", false, [&](bool) { return current.renameat2(fromDir, from, toDir, to, flags); });
+  return Make<int>("renameat2", false,
+                   [&](bool) { return current.renameat2(fromDir, from, toDir, to, flags); });
 }
 
 int chmod(const char* path, mode_t mode) {
@@ -221,7 +226,8 @@ int setxattr(const char* path, const char* name, const void* value, size_t size,
 }
 
 int lsetxattr(const char* path, const char* name, const void* value, size_t size, int flags) {
-  return Make<int>("lsetxattr", false, [&](bool) { return current.lsetxattr(path, name, value, size, flags); });
+  return Make<int>("lsetxattr", false,
+                   [&](bool) { return current.lsetxattr(path, name, value, size, flags); });
 }
 
 int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {

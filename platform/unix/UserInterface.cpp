@@ -1,8 +1,8 @@
 // Message boxes, the active window and the cursor.
 //
 // A box is written to standard error, in UTF-8: its caption on one line,
-// then its text and a line feed; a CR LF in the text is a line feed there. It answers at once, as a user who presses
-// the default button would: OK, or No for a Yes/No box.
+// then its text and a line feed; a CR LF in the text is a line feed there. It answers at once, as a user who
+// presses the default button would: OK, or No for a Yes/No box.
 #include <cstdio>
 #include <deque>
 

@@ -29,7 +29,8 @@ class CyrillicNames : public HookedTest {
 
 TEST_F(CyrillicNames, ANameIsCreatedReadRenamedAndDeletedUnderItsUtf8Form) {
   std::string name = Inside(kName), backup = Inside(kBackup);
-  HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE file =
+      CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   DWORD n = 0;
   EXPECT_TRUE(WriteFile(file, "spectrum", 8, &n, nullptr));
@@ -116,8 +117,10 @@ TEST_F(CyrillicNames, ArgumentsArriveInWindows1251AndWhatHasNoFormFailsToOpen) {
     DWORD error;  // of opening it; ERROR_SUCCESS when it opens
   } cases[] = {
       {"a Cyrillic name", dir / kNameOnDisk, Inside(kName), ERROR_SUCCESS},
-      {"a letter with no Windows-1251 form", dir / u8"Фон \u4E2D.СПЕ", Inside("Фон ?.СПЕ"), ERROR_INVALID_NAME},
-      {"bytes that are not UTF-8", dir / "\xD4\xEE\xED.SPE", Inside("???.SPE"), ERROR_INVALID_NAME},  // one per stray byte
+      {"a letter with no Windows-1251 form", dir / u8"Фон \u4E2D.СПЕ", Inside("Фон ?.СПЕ"),
+       ERROR_INVALID_NAME},
+      {"bytes that are not UTF-8", dir / "\xD4\xEE\xED.SPE", Inside("???.SPE"),
+       ERROR_INVALID_NAME},  // one per stray byte
       {"a plain ASCII name", dir / "RESULT.SPE", Inside("RESULT.SPE"), ERROR_FILE_NOT_FOUND},
   };
   for (const Case& c : cases) {

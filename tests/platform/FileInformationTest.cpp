@@ -15,7 +15,8 @@ class FileInformation : public HookedTest {
  protected:
   BY_HANDLE_FILE_INFORMATION Of(const std::string& path) {
     BY_HANDLE_FILE_INFORMATION info = {};
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(file, INVALID_HANDLE_VALUE) << path;
     EXPECT_TRUE(GetFileInformationByHandle(file, &info)) << path;
     CloseHandle(file);
@@ -39,11 +40,8 @@ TEST_F(FileInformation, EverySpellingOfOneFileGivesOneIdentity) {
     std::string path;
     bool same;
   } cases[] = {
-      {dir / "sub/../BG1.SPE", true},
-      {dir / "./BG1.SPE", true},
-      {dir / "hard.spe", true},
-      {dir / "soft.spe", true},
-      {dir / "BG2.SPE", false},
+      {dir / "sub/../BG1.SPE", true}, {dir / "./BG1.SPE", true}, {dir / "hard.spe", true},
+      {dir / "soft.spe", true},       {dir / "BG2.SPE", false},
   };
   for (const Case& c : cases) EXPECT_EQ(SameFile(Of(c.path), info), c.same) << c.path;
   struct stat st;

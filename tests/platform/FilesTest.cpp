@@ -287,7 +287,8 @@ TEST_F(CreateRace, AFileMadeMeanwhileIsNeverCutToLengthZero) {
     const char* contents;
   } cases[] = {
       {"CREATE_NEW", CREATE_NEW, false, false, ERROR_FILE_EXISTS, "made meanwhile"},
-      {"CREATE_ALWAYS over a read-only file", CREATE_ALWAYS, true, false, ERROR_ACCESS_DENIED, "made meanwhile"},
+      {"CREATE_ALWAYS over a read-only file", CREATE_ALWAYS, true, false, ERROR_ACCESS_DENIED,
+       "made meanwhile"},
       {"CREATE_ALWAYS over a writable file", CREATE_ALWAYS, false, true, ERROR_ALREADY_EXISTS, ""},
   };
   for (const Case& c : cases) {
@@ -295,8 +296,10 @@ TEST_F(CreateRace, AFileMadeMeanwhileIsNeverCutToLengthZero) {
     std::remove(path.c_str());
     racePath = path.c_str();
     raceReadOnly = c.readOnly;
-    platform_hooks::SetSyscall("open", reinterpret_cast<platform_hooks::SyscallPointer>(OpenAfterAnotherProgramCreated));
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, c.disposition, 0, nullptr);
+    platform_hooks::SetSyscall(
+        "open", reinterpret_cast<platform_hooks::SyscallPointer>(OpenAfterAnotherProgramCreated));
+    HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, c.disposition, 0, nullptr);
     DWORD error = GetLastError();
     platform_hooks::RestoreSyscalls();
     EXPECT_EQ(file != INVALID_HANDLE_VALUE, c.opens) << c.what;

@@ -47,7 +47,8 @@ TEST_F(FullPath, DotsAreFoldedAndFolderLinksResolvedButNotTheLastComponent) {
       {dir / "data/../data/BG1.SPE", real + "/data/BG1.SPE"},
       {dir / "data//BG1.SPE", real + "/data/BG1.SPE"},
       {dir / "data link/BG1.SPE", real + "/data/BG1.SPE"},
-      {dir / "data link/../data/BG1.SPE", real + "/data/BG1.SPE"},  // ".." folded in the text, as Windows does
+      {dir / "data link/../data/BG1.SPE",
+       real + "/data/BG1.SPE"},  // ".." folded in the text, as Windows does
       {dir / "data/file link.SPE", real + "/data/file link.SPE"},
       {dir / "data/missing/../BG1.SPE", real + "/data/BG1.SPE"},
       {dir / "missing folder/BG1.SPE", real + "/missing folder/BG1.SPE"},

@@ -48,7 +48,8 @@ TEST_F(Links, ALinkReportsItselfAndIsNeverReadOnly) {
 TEST_F(Links, SettingAttributesOfALinkLeavesItsFileAsItWas) {
   for (DWORD attributes : {0u, FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN}) {
     EXPECT_TRUE(SetFileAttributesA(link.c_str(), attributes)) << attributes;
-    EXPECT_EQ(GetFileAttributesA(target.c_str()), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN) << attributes;
+    EXPECT_EQ(GetFileAttributesA(target.c_str()), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)
+        << attributes;
     EXPECT_EQ(GetFileAttributesA(link.c_str()), FILE_ATTRIBUTE_REPARSE_POINT) << attributes;
   }
 }

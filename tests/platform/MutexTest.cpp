@@ -244,7 +244,8 @@ TEST_F(Mutexes, TheMutexCallsAreSeenByTheObserverAndCanFail) {
   EXPECT_EQ(seen, (std::vector<FileCall>{FileCall::CreateMutex, FileCall::WaitForSingleObject,
                                          FileCall::ReleaseMutex, FileCall::CloseHandle}));
 
-  platform_hooks::ArmFault({FileCall::WaitForSingleObject, 1, platform_hooks::FaultKind::Error, ERROR_INVALID_HANDLE});
+  platform_hooks::ArmFault(
+      {FileCall::WaitForSingleObject, 1, platform_hooks::FaultKind::Error, ERROR_INVALID_HANDLE});
   mutex = Create();
   EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_FAILED);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);

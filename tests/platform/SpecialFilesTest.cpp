@@ -63,7 +63,8 @@ TEST_F(SpecialFiles, ReadingAFifoGivesWhatItsWriterSent) {
     if (file == INVALID_HANDLE_VALUE || writer < 0 || write(writer, "header", 6) != 6) return false;
     char buffer[3072] = {};
     DWORD n = 0;
-    bool first = ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n == 6 && std::string(buffer, 6) == "header";
+    bool first =
+        ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n == 6 && std::string(buffer, 6) == "header";
     close(writer);
     bool end = ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n == 0;
     return first && end && CloseHandle(file);

@@ -5,9 +5,9 @@
 // call observer.
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -26,7 +26,18 @@ using platform_hooks::SyscallFault;
 using platform_hooks::SyscallFaultKind;
 
 // The stand-in calls that a case can make fail.
-enum class Operation { Open, OpenInMissingFolder, Create, CreateNew, Read, Write, Flush, Delete, Move, SetAttributes };
+enum class Operation {
+  Open,
+  OpenInMissingFolder,
+  Create,
+  CreateNew,
+  Read,
+  Write,
+  Flush,
+  Delete,
+  Move,
+  SetAttributes
+};
 
 struct Outcome {
   bool ok;
@@ -46,7 +57,8 @@ class SyscallFaults : public HookedTest {
   }
 
   HANDLE Open(const std::string& name, DWORD access, DWORD disposition) {
-    return CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition, 0, nullptr);
+    return CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition, 0,
+                       nullptr);
   }
 
   // Makes the stand-in call of `operation`, with `arm` called just before
@@ -78,7 +90,8 @@ class SyscallFaults : public HookedTest {
       case Operation::Flush: ok = FlushFileBuffers(file); break;
       case Operation::Delete: ok = DeleteFileA(path.c_str()); break;
       case Operation::Move: ok = MoveFileA(path.c_str(), (dir / "moved.spe").c_str()); break;
-      case Operation::SetAttributes: ok = SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+      case Operation::SetAttributes:
+        ok = SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
         break;
     }
     Outcome outcome{ok, GetLastError(), platform_hooks::SyscallFaultFired()};
@@ -121,8 +134,9 @@ class ErrnoMapping : public SyscallFaults, public testing::WithParamInterface<Er
 
 TEST_P(ErrnoMapping, SyscallErrorBecomesTheWindowsCodeAndItsSystemText) {
   const ErrnoCase& c = GetParam();
-  Outcome outcome =
-      Perform(c.operation, [&] { ArmSyscallFault(SyscallFault{c.syscall, 1, c.error, SyscallFaultKind::Error, c.times}); });
+  Outcome outcome = Perform(c.operation, [&] {
+    ArmSyscallFault(SyscallFault{c.syscall, 1, c.error, SyscallFaultKind::Error, c.times});
+  });
   EXPECT_TRUE(outcome.fired);
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.error, c.code);
@@ -142,12 +156,14 @@ INSTANTIATE_TEST_SUITE_P(
     Errno, ErrnoMapping,
     testing::Values(
         ErrnoCase{"ENOENT_MissingFile", ENOENT, "open", Operation::Open, ERROR_FILE_NOT_FOUND, kFileNotFound},
-        ErrnoCase{"ENOENT_MissingFolder", ENOENT, "open", Operation::OpenInMissingFolder, ERROR_PATH_NOT_FOUND,
-                  kPathNotFound},
+        ErrnoCase{"ENOENT_MissingFolder", ENOENT, "open", Operation::OpenInMissingFolder,
+                  ERROR_PATH_NOT_FOUND, kPathNotFound},
         ErrnoCase{"EACCES_Open", EACCES, "open", Operation::Open, ERROR_ACCESS_DENIED, kAccessDenied},
         ErrnoCase{"EPERM_Unlink", EPERM, "unlink", Operation::Delete, ERROR_ACCESS_DENIED, kAccessDenied},
-        ErrnoCase{"EPERM_Chmod", EPERM, "chmod", Operation::SetAttributes, ERROR_ACCESS_DENIED, kAccessDenied},
-        ErrnoCase{"ENOSPC_Lsetxattr", ENOSPC, "lsetxattr", Operation::SetAttributes, ERROR_DISK_FULL, kDiskFull},
+        ErrnoCase{"EPERM_Chmod", EPERM, "chmod", Operation::SetAttributes, ERROR_ACCESS_DENIED,
+                  kAccessDenied},
+        ErrnoCase{"ENOSPC_Lsetxattr", ENOSPC, "lsetxattr", Operation::SetAttributes, ERROR_DISK_FULL,
+                  kDiskFull},
         ErrnoCase{"EROFS_Create", EROFS, "open", Operation::Create, ERROR_WRITE_PROTECT, kWriteProtect},
         ErrnoCase{"EROFS_Rename", EROFS, "renameat2", Operation::Move, ERROR_WRITE_PROTECT, kWriteProtect},
         ErrnoCase{"ENOSPC_Write", ENOSPC, "write", Operation::Write, ERROR_DISK_FULL, kDiskFull},
@@ -167,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Системе не удается открыть файл.\r\n"},
         ErrnoCase{"ENOTDIR_Open", ENOTDIR, "open", Operation::Open, ERROR_PATH_NOT_FOUND, kPathNotFound},
         ErrnoCase{"EISDIR_Create", EISDIR, "open", Operation::Create, ERROR_ACCESS_DENIED, kAccessDenied},
-        ErrnoCase{"EBUSY_Unlink", EBUSY, "unlink", Operation::Delete, ERROR_SHARING_VIOLATION, kSharingViolation},
+        ErrnoCase{"EBUSY_Unlink", EBUSY, "unlink", Operation::Delete, ERROR_SHARING_VIOLATION,
+                  kSharingViolation},
         ErrnoCase{"ETXTBSY_Create", ETXTBSY, "open", Operation::Create, ERROR_SHARING_VIOLATION,
                   kSharingViolation},
         ErrnoCase{"ENOMEM_Open", ENOMEM, "open", Operation::Open, ERROR_NOT_ENOUGH_MEMORY,
@@ -188,8 +205,9 @@ TEST_F(SyscallFaults, FullDiskReadOnlyMediumAndDeviceErrorAreToldApart) {
   std::set<DWORD> codes;
   std::set<std::string> texts;
   for (int error : {ENOSPC, EROFS, EIO}) {
-    Outcome outcome =
-        Perform(Operation::Write, [&] { ArmSyscallFault(SyscallFault{"write", 1, error, SyscallFaultKind::Error}); });
+    Outcome outcome = Perform(Operation::Write, [&] {
+      ArmSyscallFault(SyscallFault{"write", 1, error, SyscallFaultKind::Error});
+    });
     EXPECT_FALSE(outcome.ok);
     codes.insert(outcome.error);
     texts.insert(SystemText(outcome.error));
@@ -251,7 +269,7 @@ TEST_F(SyscallFaults, InterruptedCallsOnNamesAreMadeAgain) {
     const char* syscall;
     Operation operation;
   } cases[] = {
-      {"open", Operation::Open},     {"open", Operation::Create},   {"fsync", Operation::Flush},
+      {"open", Operation::Open},     {"open", Operation::Create},    {"fsync", Operation::Flush},
       {"unlink", Operation::Delete}, {"renameat2", Operation::Move}, {"lsetxattr", Operation::SetAttributes},
   };
   for (const Case& c : cases) {
@@ -267,7 +285,6 @@ TEST_F(SyscallFaults, InterruptedCallsOnNamesAreMadeAgain) {
   EXPECT_EQ(GetFileAttributesA(path.c_str()), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
 }
 
-
 // A system call replaced by name is what the stand-in calls, until it is put
 // back.
 TEST_F(SyscallFaults, SyscallReplacedByNameIsCalledUntilRestored) {
@@ -281,7 +298,8 @@ TEST_F(SyscallFaults, SyscallReplacedByNameIsCalledUntilRestored) {
     st->st_size = 0x123456789LL;
     return 0;
   };
-  EXPECT_FALSE(platform_hooks::SetSyscall("no such call", reinterpret_cast<platform_hooks::SyscallPointer>(fake)));
+  EXPECT_FALSE(
+      platform_hooks::SetSyscall("no such call", reinterpret_cast<platform_hooks::SyscallPointer>(fake)));
   ASSERT_TRUE(platform_hooks::SetSyscall("fstat", reinterpret_cast<platform_hooks::SyscallPointer>(fake)));
   EXPECT_EQ(platform_hooks::GetSyscall("fstat"), reinterpret_cast<platform_hooks::SyscallPointer>(fake));
 
@@ -301,14 +319,16 @@ TEST_F(SyscallFaults, SyscallReplacedByNameIsCalledUntilRestored) {
 
   // Every entry has a name and a call; RestoreSyscalls puts them all back.
   std::set<std::string> names;
-  for (const char* name = platform_hooks::NextSyscall(nullptr); name; name = platform_hooks::NextSyscall(name)) {
+  for (const char* name = platform_hooks::NextSyscall(nullptr); name;
+       name = platform_hooks::NextSyscall(name)) {
     EXPECT_NE(platform_hooks::GetSyscall(name), nullptr) << name;
     EXPECT_TRUE(names.insert(name).second) << name;
   }
-  for (const char* name : {"open", "close", "read", "write", "fsync", "fstat", "stat", "lstat", "unlink", "rename",
-                           "renameat2", "fcntl", "getxattr", "lgetxattr", "fgetxattr", "setxattr", "lsetxattr",
-                           "fsetxattr", "removexattr", "lremovexattr", "fremovexattr", "fchmod", "chmod", "realpath",
-                           "socket", "bind"})
+  for (const char* name :
+       {"open",      "close",    "read",      "write",     "fsync",       "fstat",        "stat",
+        "lstat",     "unlink",   "rename",    "renameat2", "fcntl",       "getxattr",     "lgetxattr",
+        "fgetxattr", "setxattr", "lsetxattr", "fsetxattr", "removexattr", "lremovexattr", "fremovexattr",
+        "fchmod",    "chmod",    "realpath",  "socket",    "bind"})
     EXPECT_TRUE(names.count(name)) << name;
   platform_hooks::SetSyscall("read", reinterpret_cast<platform_hooks::SyscallPointer>(fake));
   platform_hooks::RestoreSyscalls();
@@ -396,7 +416,9 @@ struct Seen {
   bool operator==(const Seen& other) const { return call == other.call && name == other.name; }
 };
 
-void PrintTo(const Seen& s, std::ostream* os) { *os << platform_hooks::FileCallName(s.call) << "(" << s.name << ")"; }
+void PrintTo(const Seen& s, std::ostream* os) {
+  *os << platform_hooks::FileCallName(s.call) << "(" << s.name << ")";
+}
 
 TEST_F(SyscallFaults, ObserverSeesEveryCallWithItsNameButNotItsOwnCalls) {
   std::vector<Seen> seen;
@@ -422,11 +444,10 @@ TEST_F(SyscallFaults, ObserverSeesEveryCallWithItsNameButNotItsOwnCalls) {
   GetFileAttributesA(path.c_str());  // no observer any more
 
   std::vector<Seen> expected = {
-      {FileCall::CreateFile, path},         {FileCall::ReadFile, "-"},
-      {FileCall::WriteFile, "-"},           {FileCall::FlushFileBuffers, "-"},
-      {FileCall::GetFileSize, "-"},         {FileCall::CloseHandle, "-"},
-      {FileCall::GetFileAttributes, path},  {FileCall::SetFileAttributes, path},
-      {FileCall::MoveFile, path},           {FileCall::DeleteFile, other},
+      {FileCall::CreateFile, path},        {FileCall::ReadFile, "-"},           {FileCall::WriteFile, "-"},
+      {FileCall::FlushFileBuffers, "-"},   {FileCall::GetFileSize, "-"},        {FileCall::CloseHandle, "-"},
+      {FileCall::GetFileAttributes, path}, {FileCall::SetFileAttributes, path}, {FileCall::MoveFile, path},
+      {FileCall::DeleteFile, other},
   };
   EXPECT_EQ(seen, expected);
 }

@@ -31,8 +31,8 @@ TEST_F(UserInterface, BoxIsWrittenToStandardErrorInUtf8AndAnswersItsDefault) {
 // the line feed only.
 TEST_F(UserInterface, SystemTextInABoxIsPrintedWithoutItsCarriageReturn) {
   testing::internal::CaptureStderr();
-  MessageBoxA(nullptr, "Не могу открыть файл 'A.SPE'\n\n Ответ системы:\nОтказано в доступе.\r\n", "Файловая ошибка",
-              MB_ICONWARNING);
+  MessageBoxA(nullptr, "Не могу открыть файл 'A.SPE'\n\n Ответ системы:\nОтказано в доступе.\r\n",
+              "Файловая ошибка", MB_ICONWARNING);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             u8"Файловая ошибка\nНе могу открыть файл 'A.SPE'\n\n Ответ системы:\nОтказано в доступе.\n\n");
 }

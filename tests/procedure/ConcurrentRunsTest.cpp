@@ -4,8 +4,8 @@
 // whose holder died is free at once. In no order of events is a result
 // lost: afterwards the later run's result is at the result's name and the
 // earlier one's under the backup name.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>

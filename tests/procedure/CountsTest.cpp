@@ -35,8 +35,8 @@ TEST(ReadCount, ReadsLeadingDigitsWithAnOptionalSign) {
 
 // Digits beyond the 32-bit range do not wrap into another, valid count.
 TEST(ReadCount, DigitsBeyondTheSignedRangeGiveNoCount) {
-  for (const char* text : {"2147483648", "4294967295", "4294967296", "4294967298", "99999999999", "-2147483649",
-                           "99999999999999999999", "+2147483648abc"})
+  for (const char* text : {"2147483648", "4294967295", "4294967296", "4294967298", "99999999999",
+                           "-2147483649", "99999999999999999999", "+2147483648abc"})
     EXPECT_FALSE(ReadCount(text).has_value()) << '"' << text << '"';
 }
 

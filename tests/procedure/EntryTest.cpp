@@ -138,16 +138,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     AcceptedCallsShowNoBox, EntryCall,
-    ::testing::Values(EntryCase{"Param1TwoPointNineReadsAs2", [](Entry& e) { e.elem.param1 = 2.9f; }, {"1"}, {}},
-                      EntryCase{"AGoodFifthArgumentOverAParam1Of0",
-                                [](Entry& e) { e.elem.param1 = 0.0f; },
-                                {"1", "3"},
-                                {}},
-                      EntryCase{"SampleCount0", kNoChange, {"0"}, {}},
-                      EntryCase{"SampleCount3abc", kNoChange, {"3abc"}, {}},
-                      EntryCase{"SampleCountEmpty", kNoChange, {""}, {}},
-                      EntryCase{"SampleCountMinus0", kNoChange, {"-0"}, {}},
-                      EntryCase{"SampleCountOfThe32BitMaximum", kNoChange, {"2147483647"}, {}}),
+    ::testing::Values(
+        EntryCase{"Param1TwoPointNineReadsAs2", [](Entry& e) { e.elem.param1 = 2.9f; }, {"1"}, {}},
+        EntryCase{"AGoodFifthArgumentOverAParam1Of0", [](Entry& e) { e.elem.param1 = 0.0f; }, {"1", "3"}, {}},
+        EntryCase{"SampleCount0", kNoChange, {"0"}, {}},
+        EntryCase{"SampleCount3abc", kNoChange, {"3abc"}, {}},
+        EntryCase{"SampleCountEmpty", kNoChange, {""}, {}},
+        EntryCase{"SampleCountMinus0", kNoChange, {"-0"}, {}},
+        EntryCase{"SampleCountOfThe32BitMaximum", kNoChange, {"2147483647"}, {}}),
     [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Entry, EverythingWrongGivesAllFiveLinesInOrderIn308Bytes) {

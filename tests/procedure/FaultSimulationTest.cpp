@@ -35,8 +35,11 @@ struct Injection {
 };
 
 Injection FileCallFault(const char* name, FaultKind kind, DWORD error) {
-  return {name, [=](unsigned n) { ArmFault({FileCall::Any, n, kind, error}); }, platform_hooks::FaultFired,
-          platform_hooks::DisarmFault};
+  return {name,
+          [=](unsigned n) {
+            ArmFault({FileCall::Any, n, kind, error});
+          },
+          platform_hooks::FaultFired, platform_hooks::DisarmFault};
 }
 
 class FaultSimulation : public HookedTest {
@@ -108,15 +111,17 @@ class FaultSimulation : public HookedTest {
       EXPECT_TRUE(SameFileBytes(elemBytes, ReadWholeFile(elem)));
       const std::string now = PathExists(comp) ? ReadWholeFile(comp) : "(no file)";
       if (now == result) {
-        EXPECT_TRUE(SameFileBytes(compBytes, ReadWholeFile(backup))) << "saved, but the previous result is not its backup";
+        EXPECT_TRUE(SameFileBytes(compBytes, ReadWholeFile(backup)))
+            << "saved, but the previous result is not its backup";
       } else {
         EXPECT_FALSE(boxes.empty()) << "a result not written passed for success";
         if (now != compBytes) {
           // Only a save whose undo failed too may leave the previous result
           // under the backup name alone; the box says so.
           EXPECT_TRUE(now == "(no file)") << "a partial or foreign file is left at the result's name: "
-                                      << FirstDifference(compBytes, now);
-          EXPECT_TRUE(PathExists(backup) && ReadWholeFile(backup) == compBytes) << "the previous result is lost";
+                                          << FirstDifference(compBytes, now);
+          EXPECT_TRUE(PathExists(backup) && ReadWholeFile(backup) == compBytes)
+              << "the previous result is lost";
           const std::string where = "находится в '" + backup + "'";
           EXPECT_TRUE(!boxes.empty() && boxes.back().text.find(where) != std::string::npos)
               << "the box does not say where the previous result is";
@@ -156,7 +161,8 @@ TEST_F(FaultSimulation, AnyReasonForAFailingCallLosesNothing) {
       olderBackup = older;
       readOnlyResult = readOnly;
       const std::string result = CleanRun();
-      for (DWORD error : errors) EXPECT_GT(Simulate(FileCallFault("error", FaultKind::Error, error), result), 20u);
+      for (DWORD error : errors)
+        EXPECT_GT(Simulate(FileCallFault("error", FaultKind::Error, error), result), 20u);
       EXPECT_GT(Simulate(FileCallFault("short transfer", FaultKind::ShortTransfer, 0), result), 3u);
     }
   }

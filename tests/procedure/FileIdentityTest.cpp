@@ -71,14 +71,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, OneFileUnderTwoNames,
     ::testing::Values(
         IdentityCase{"ResultAsBack0",
-                     [](const TempDir& d) { return std::vector<std::string>{d / kComp, d / kElem, d / kComp}; },
-                     {5}},
-        IdentityCase{"ResultAsBack0SpelledWithDotAndDotDot",
                      [](const TempDir& d) {
-                       return std::vector<std::string>{d / "Elements/../Comp/./BACKADS.SPE", d / kElem,
-                                                       d / kComp};
+                       return std::vector<std::string>{d / kComp, d / kElem, d / kComp};
                      },
                      {5}},
+        IdentityCase{
+            "ResultAsBack0SpelledWithDotAndDotDot",
+            [](const TempDir& d) {
+              return std::vector<std::string>{d / "Elements/../Comp/./BACKADS.SPE", d / kElem, d / kComp};
+            },
+            {5}},
         IdentityCase{"ResultAsBackAdsElemWithBlanksAround",
                      [](const TempDir& d) {
                        return std::vector<std::string>{d / kBack0, "  " + (d / kComp) + " ", d / kComp};
@@ -150,7 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {"-1", "99999999999"}},
         // Both backgrounds may be one file: neither is written.
         IdentityCase{"Back0AsBackAdsElem",
-                     [](const TempDir& d) { return std::vector<std::string>{d / kElem, d / kElem, d / kComp}; },
+                     [](const TempDir& d) {
+                       return std::vector<std::string>{d / kElem, d / kElem, d / kComp};
+                     },
                      {}}),
     [](const ::testing::TestParamInfo<IdentityCase>& info) { return std::string(info.param.name); });
 

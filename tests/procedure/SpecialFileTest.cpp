@@ -56,15 +56,14 @@ const auto kFolder = [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(),
 const auto kEndlessDevice = [](const std::string& path) { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); };
 const auto kEmptyDevice = [](const std::string& path) { ASSERT_EQ(symlink("/dev/null", path.c_str()), 0); };
 
-INSTANTIATE_TEST_SUITE_P(Cases, NotARegularFile,
-                         ::testing::Values(SpecialCase{"PipeAsBack0", kPipe, 0},
-                                           SpecialCase{"PipeAsBackAdsElem", kPipe, 1},
-                                           SpecialCase{"PipeAsTheResult", kPipe, 2},
-                                           SpecialCase{"FolderAsBack0", kFolder, 0},
-                                           SpecialCase{"FolderAsTheResult", kFolder, 2},
-                                           SpecialCase{"EndlessDeviceAsBack0", kEndlessDevice, 0},
-                                           SpecialCase{"EndlessDeviceAsTheResult", kEndlessDevice, 2},
-                                           SpecialCase{"EmptyDeviceAsBackAdsElem", kEmptyDevice, 1}),
-                         [](const ::testing::TestParamInfo<SpecialCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotARegularFile,
+    ::testing::Values(SpecialCase{"PipeAsBack0", kPipe, 0}, SpecialCase{"PipeAsBackAdsElem", kPipe, 1},
+                      SpecialCase{"PipeAsTheResult", kPipe, 2}, SpecialCase{"FolderAsBack0", kFolder, 0},
+                      SpecialCase{"FolderAsTheResult", kFolder, 2},
+                      SpecialCase{"EndlessDeviceAsBack0", kEndlessDevice, 0},
+                      SpecialCase{"EndlessDeviceAsTheResult", kEndlessDevice, 2},
+                      SpecialCase{"EmptyDeviceAsBackAdsElem", kEmptyDevice, 1}),
+    [](const ::testing::TestParamInfo<SpecialCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "spectrum/Spectrum.h"
-#include "support/SpectrumFile.h"
 #include "support/AllocationFaults.h"
 #include "support/HookedTest.h"
+#include "support/SpectrumFile.h"
 
 namespace {
 

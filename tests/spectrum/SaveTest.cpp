@@ -7,8 +7,8 @@
 
 #include "spectrum/Spectrum.h"
 #include "support/Descriptors.h"
-#include "support/SpectrumFile.h"
 #include "support/HookedTest.h"
+#include "support/SpectrumFile.h"
 
 namespace {
 
@@ -195,38 +195,38 @@ TEST_P(SaveStepFails, ThePreviousContentStaysOrComesBackAndTheFileIsClosed) {
 
 INSTANTIATE_TEST_SUITE_P(
     EachStep, SaveStepFails,
-    ::testing::Values(
-        SaveFault{"NoFault", false, FileCall::Any, 0, FaultKind::Error, 0, SaveStep::None, kPrevious},
-        // A query the system cannot answer counts as an existing file.
-        SaveFault{"QueryOfTheFile", true, FileCall::GetFileAttributes, 1, FaultKind::Error, ERROR_ACCESS_DENIED,
-                  SaveStep::None, kPrevious},
-        // Unknown attributes count as read-only and system: cleared, deleted.
-        SaveFault{"AttributesOfTheOldBackup", true, FileCall::GetFileAttributes, 3, FaultKind::Error,
-                  ERROR_ACCESS_DENIED, SaveStep::None, kPrevious},
-        // The old backup stays read-only; the move deletes it on its second try.
-        SaveFault{"ClearingItsReadOnlyBit", true, FileCall::SetFileAttributes, 1, FaultKind::Error,
-                  ERROR_ACCESS_DENIED, SaveStep::None, kPrevious},
-        SaveFault{"DeleteOfTheOldBackup", true, FileCall::DeleteFile, 1, FaultKind::Error,
-                  ERROR_SHARING_VIOLATION, SaveStep::None, kPrevious},
-        // Not moved, so not created over: the file stays as it was.
-        SaveFault{"MoveToTheBackupName", true, FileCall::MoveFile, 1, FaultKind::Error, ERROR_SHARING_VIOLATION,
-                  SaveStep::Backup, kMissing},
-        // From here on the save is undone: the older backup is gone, the
-        // previous content is back at its own name.
-        SaveFault{"Create", true, FileCall::CreateFile, 1, FaultKind::Error, ERROR_ACCESS_DENIED, SaveStep::Create,
-                  kMissing},
-        SaveFault{"HeaderWrite", true, FileCall::WriteFile, 1, FaultKind::Error, ERROR_DISK_FULL, SaveStep::Write,
-                  kMissing},
-        SaveFault{"ShortHeaderWrite", true, FileCall::WriteFile, 1, FaultKind::ShortTransfer, 0, SaveStep::Write,
-                  kMissing},
-        SaveFault{"BlockWrite", true, FileCall::WriteFile, 2, FaultKind::Error, ERROR_DISK_FULL, SaveStep::Write,
-                  kMissing},
-        SaveFault{"ShortBlockWrite", true, FileCall::WriteFile, 2, FaultKind::ShortTransfer, 0, SaveStep::Write,
-                  kMissing},
-        SaveFault{"Flush", true, FileCall::FlushFileBuffers, 1, FaultKind::Error, ERROR_DISK_FULL, SaveStep::Flush,
-                  kMissing},
-        SaveFault{"Close", true, FileCall::CloseHandle, 1, FaultKind::Error, ERROR_IO_DEVICE, SaveStep::Close,
-                  kMissing}),
+    ::testing::Values(SaveFault{"NoFault", false, FileCall::Any, 0, FaultKind::Error, 0, SaveStep::None,
+                                kPrevious},
+                      // A query the system cannot answer counts as an existing file.
+                      SaveFault{"QueryOfTheFile", true, FileCall::GetFileAttributes, 1, FaultKind::Error,
+                                ERROR_ACCESS_DENIED, SaveStep::None, kPrevious},
+                      // Unknown attributes count as read-only and system: cleared, deleted.
+                      SaveFault{"AttributesOfTheOldBackup", true, FileCall::GetFileAttributes, 3,
+                                FaultKind::Error, ERROR_ACCESS_DENIED, SaveStep::None, kPrevious},
+                      // The old backup stays read-only; the move deletes it on its second try.
+                      SaveFault{"ClearingItsReadOnlyBit", true, FileCall::SetFileAttributes, 1,
+                                FaultKind::Error, ERROR_ACCESS_DENIED, SaveStep::None, kPrevious},
+                      SaveFault{"DeleteOfTheOldBackup", true, FileCall::DeleteFile, 1, FaultKind::Error,
+                                ERROR_SHARING_VIOLATION, SaveStep::None, kPrevious},
+                      // Not moved, so not created over: the file stays as it was.
+                      SaveFault{"MoveToTheBackupName", true, FileCall::MoveFile, 1, FaultKind::Error,
+                                ERROR_SHARING_VIOLATION, SaveStep::Backup, kMissing},
+                      // From here on the save is undone: the older backup is gone, the
+                      // previous content is back at its own name.
+                      SaveFault{"Create", true, FileCall::CreateFile, 1, FaultKind::Error,
+                                ERROR_ACCESS_DENIED, SaveStep::Create, kMissing},
+                      SaveFault{"HeaderWrite", true, FileCall::WriteFile, 1, FaultKind::Error,
+                                ERROR_DISK_FULL, SaveStep::Write, kMissing},
+                      SaveFault{"ShortHeaderWrite", true, FileCall::WriteFile, 1, FaultKind::ShortTransfer, 0,
+                                SaveStep::Write, kMissing},
+                      SaveFault{"BlockWrite", true, FileCall::WriteFile, 2, FaultKind::Error, ERROR_DISK_FULL,
+                                SaveStep::Write, kMissing},
+                      SaveFault{"ShortBlockWrite", true, FileCall::WriteFile, 2, FaultKind::ShortTransfer, 0,
+                                SaveStep::Write, kMissing},
+                      SaveFault{"Flush", true, FileCall::FlushFileBuffers, 1, FaultKind::Error,
+                                ERROR_DISK_FULL, SaveStep::Flush, kMissing},
+                      SaveFault{"Close", true, FileCall::CloseHandle, 1, FaultKind::Error, ERROR_IO_DEVICE,
+                                SaveStep::Close, kMissing}),
     [](const ::testing::TestParamInfo<SaveFault>& info) { return std::string(info.param.name); });
 
 // The file system itself refuses the data (the file size limit stands in

@@ -7,7 +7,9 @@ void FailStorageAllocation(unsigned nth);
 inline void FailNextStorageAllocation() { FailStorageAllocation(1); }
 // Lets `passing` allocations of channel storage through, then makes the
 // next one fail: for a failure in the middle of an operation.
-inline void FailStorageAllocationAfter(int passing) { FailStorageAllocation(static_cast<unsigned>(passing) + 1); }
+inline void FailStorageAllocationAfter(int passing) {
+  FailStorageAllocation(static_cast<unsigned>(passing) + 1);
+}
 // Takes back a failure that was not used.
 void DisarmStorageAllocation();
 // Whether the armed failure has been used.

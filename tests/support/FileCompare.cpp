@@ -15,7 +15,8 @@ struct Field {
   char kind;  // 'i' signed integer, 'u' unsigned, 'f' f32, 'd' f64, 't' text, 'b' bytes
 };
 
-#define FIELD(name, kind) {#name, offsetof(TSpectrumHeader, name), sizeof(TSpectrumHeader::name), kind}
+#define FIELD(name, kind) \
+  { #name, offsetof(TSpectrumHeader, name), sizeof(TSpectrumHeader::name), kind }
 const Field kFields[] = {
     FIELD(flags, 'u'),       FIELD(nChannels, 'i'),   FIELD(text1, 't'),       FIELD(text2, 't'),
     FIELD(acqTime, 'd'),     FIELD(axisExp, 'i'),     FIELD(axisMode, 'u'),    FIELD(corrTerms, 'u'),
@@ -68,8 +69,8 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
   if (at < HEADER_SIZE) {
     for (const Field& f : kFields) {
       if (at >= f.offset && at < f.offset + f.size) {
-        return out.str() + ", header field " + f.name + ": expected " + Value(expected, f.offset, f.size, f.kind) +
-               ", got " + Value(actual, f.offset, f.size, f.kind);
+        return out.str() + ", header field " + f.name + ": expected " +
+               Value(expected, f.offset, f.size, f.kind) + ", got " + Value(actual, f.offset, f.size, f.kind);
       }
     }
     return out.str() + " of the header: expected " + Value(expected, at, 1, 'b') + ", got " +

@@ -51,5 +51,6 @@ int RunInProcess(const std::vector<std::string>& args) {
 }
 
 std::string PrintedBox(const std::string& caption, const std::string& text) {
-  return platform_unix::TerminalText(caption.c_str()) + "\n" + platform_unix::TerminalText(text.c_str()) + "\n";
+  return platform_unix::TerminalText(caption.c_str()) + "\n" + platform_unix::TerminalText(text.c_str()) +
+         "\n";
 }
