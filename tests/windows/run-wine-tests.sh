@@ -149,9 +149,9 @@ run_case() {
   [ -s "$dir/linux.boxes" ] || [ -s "$dir/windows.boxes" ] || [ -n "$files" ] ||
     problems+=("no message box and no files: nothing to compare")
   cmp -s "$dir/linux.boxes" "$dir/windows.boxes" ||
-    problems+=("message boxes differ:" "$(diff "$dir/linux.boxes" "$dir/windows.boxes" | head -20)")
+    problems+=("message boxes differ:" "$(diff "$dir/linux.boxes" "$dir/windows.boxes" | head -20 || true)")
   [ "$(listing "$dir/linux.files")" = "$(listing "$dir/windows.files")" ] ||
-    problems+=("files differ:" "$(diff <(listing "$dir/linux.files") <(listing "$dir/windows.files"))")
+    problems+=("files differ:" "$(diff <(listing "$dir/linux.files") <(listing "$dir/windows.files") || true)")
   diff -r -q "$dir/linux.files" "$dir/windows.files" >/dev/null || problems+=("file contents differ")
   if [ ${#problems[@]} -eq 0 ]; then pass "case $name: both builds agree"; else fail "case $name" "${problems[@]}"; fi
 }
@@ -419,10 +419,40 @@ test_cyrillic_names() {
   run_case cyrillic-names --files "$named" -- "@Фон без угля.СПЕ" "@Elements/Фон угля.СПЕ" "@Comp/Фон с углём.СПЕ" 1
   check "case cyrillic-names: the backup is Фон с углём.BAK, the previous result byte for byte" \
     same_files "$cases/cyrillic-names/linux.files/Comp/Фон с углём.BAK" "$inputs/Comp/BACKADS.SPE"
+  # The backup name taken by a folder: both builds name the backup and the
+  # result in Cyrillic. The system's own answer between them is wine's on
+  # the one side (it words this one differently) and is not compared.
   mkdir -p "$named/Comp/Фон с углём.BAK"
-  run_case cyrillic-backup-taken --files "$named" -- "@Фон без угля.СПЕ" "@Elements/Фон угля.СПЕ" "@Comp/Фон с углём.СПЕ" 1
-  check "case cyrillic-backup-taken: the box names the backup in Cyrillic" \
-    grep -q "^Не могу сохранить файл резервной копии '.*/Comp/Фон с углём.BAK'$" "$cases/cyrillic-backup-taken/linux.boxes"
+  run_case_expecting_other_system_text cyrillic-backup-taken --files "$named" -- \
+    "@Фон без угля.СПЕ" "@Elements/Фон угля.СПЕ" "@Comp/Фон с углём.СПЕ" 1
+  local boxes side
+  for side in linux windows; do
+    boxes=$cases/cyrillic-backup-taken/$side.boxes
+    check "case cyrillic-backup-taken, $side: the box names the backup in Cyrillic" \
+      grep -q "^Не могу сохранить файл резервной копии '.*/Comp/Фон с углём.BAK'$" "$boxes"
+    check "case cyrillic-backup-taken, $side: and the result, unchanged" \
+      grep -q "^Результат не сохранён, файл '.*/Comp/Фон с углём.СПЕ' не изменён.$" "$boxes"
+  done
+}
+
+# run_case, for a case whose boxes hold a system text that wine words
+# otherwise: the boxes less their system text (the line after "Ответ
+# системы:") must agree.
+run_case_expecting_other_system_text() {
+  local name=$1 failuresBefore=$failures
+  run_case "$@" >/dev/null || true
+  failures=$failuresBefore
+  local dir=$cases/$name side
+  for side in linux windows; do
+    awk 'skip { skip = 0; next } /Ответ системы:$/ { skip = 1 } { print }' "$dir/$side.boxes" >"$dir/$side.words"
+  done
+  if cmp -s "$dir/linux.words" "$dir/windows.words" && [ "$(cat "$dir/linux.code")" = 0 ] &&
+    [ "$(cat "$dir/windows.code")" = 0 ] && diff -r -q "$dir/linux.files" "$dir/windows.files" >/dev/null; then
+    pass "case $name: both builds agree but for the system's answer"
+  else
+    fail "case $name: both builds agree but for the system's answer" \
+      "$(diff "$dir/linux.words" "$dir/windows.words" | head -10 || true)"
+  fi
 }
 
 # CharUpperA of the system agrees with the stand-in's for all 256 bytes.
