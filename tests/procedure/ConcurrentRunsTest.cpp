@@ -94,6 +94,10 @@ class ConcurrentRuns : public ::testing::Test {
       RunInProcess(Args(sample));
       _exit(platform_hooks::TakeBoxes().empty() ? 0 : 4);
     }
+    // Only the child writes to `paused` and reads `resume`: should it end
+    // early, the read below ends too.
+    close(paused[1]);
+    close(resume[0]);
     char c;
     EXPECT_EQ(read(paused[0], &c, 1), 1) << "the run did not reach its save";
     return pid;
