@@ -4,6 +4,7 @@
 #include <iconv.h>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/unix/Internal.h"
@@ -18,6 +19,11 @@ std::string Convert(const char* to, const char* from, const std::string& text, S
   std::string out;
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return text;
+  // Closed on every way out, also when memory for the text runs out.
+  struct Closer {
+    iconv_t cd;
+    ~Closer() { iconv_close(cd); }
+  } closer{cd};
   char* in = const_cast<char*>(text.data());
   size_t inLeft = text.size();
   char buffer[256];
@@ -32,7 +38,6 @@ std::string Convert(const char* to, const char* from, const std::string& text, S
       inLeft -= used;
     }
   }
-  iconv_close(cd);
   return out;
 }
 
@@ -74,7 +79,13 @@ bool FileSystemName(LPCSTR name, std::string* path) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }
-  *path = Cp1251ToUtf8(name);
+  // The system's calls throw nothing: memory that runs out fails the call.
+  try {
+    *path = Cp1251ToUtf8(name);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
   return true;
 }
 

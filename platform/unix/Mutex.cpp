@@ -23,6 +23,8 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <new>
+#include <memory>
 
 #include "platform/unix/Internal.h"
 
@@ -193,11 +195,25 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES /*security*/, BOOL initialOwner, LPCST
     existed = found != state.named.end();
     if (existed) mutex = found->second;
   }
+  // Memory that runs out leaves the mutexes as they were: what is made
+  // here is made before anything is changed, and handed over at the end.
+  std::unique_ptr<MutexHandle> handle(new (std::nothrow) MutexHandle{nullptr});
+  std::unique_ptr<Mutex> fresh(mutex ? nullptr : new (std::nothrow) Mutex);
+  if (!handle || (!mutex && !fresh)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   if (!mutex) {
-    mutex = new Mutex;
-    mutex->key = key;
-    if (name) state.named[key] = mutex;
-    state.all.insert(mutex);
+    try {
+      fresh->key = key;
+      if (name) state.named[key] = fresh.get();
+      state.all.insert(fresh.get());
+    } catch (const std::bad_alloc&) {
+      if (name) state.named.erase(key);
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    mutex = fresh.release();
   }
   DWORD result = existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
   if (initialOwner && !existed) {
@@ -216,11 +232,16 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES /*security*/, BOOL initialOwner, LPCST
     }
     if (attempt == Attempt::Busy) result = ERROR_ALREADY_EXISTS;
   }
+  handle->mutex = mutex;
+  try {
+    platform_unix::AddHandle(handle.get(), platform_unix::HandleKind::Mutex);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   ++mutex->handles;
-  auto* handle = new MutexHandle{mutex};
-  platform_unix::AddHandle(handle, platform_unix::HandleKind::Mutex);
   SetLastError(result);
-  return handle;
+  return handle.release();
 }
 
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
