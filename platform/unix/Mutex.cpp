@@ -19,12 +19,12 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
-#include <new>
-#include <memory>
 
 #include "platform/unix/Internal.h"
 
