@@ -44,7 +44,7 @@ void CheckFiles(const TSpectrum& back0, const TSpectrum& backAdsElem, const TSpe
 
 }  // namespace
 
-const char kReportClosingLine[] = "\nПроцедура не выполнена.";
+const char REPORT_CLOSING_LINE[] = "\nПроцедура не выполнена.";
 
 const char* ReportLineText(int line) { return line >= 0 && line < RL_COUNT ? kReportLines[line] : ""; }
 
@@ -85,5 +85,5 @@ void FormatReport(const TCallCheck& check, char* text, size_t size) {
   };
   for (int line = 0; line < RL_COUNT; ++line)
     if (check.Failed(line)) add(kReportLines[line]);
-  if (check.Failed()) add(kReportClosingLine);
+  if (check.Failed()) add(REPORT_CLOSING_LINE);
 }

@@ -27,7 +27,7 @@ enum ReportLine : int {
 // The text of a report line, Windows-1251, ending in a line feed.
 const char* ReportLineText(int line);
 // The line that closes a report with any failed check.
-extern const char kReportClosingLine[];
+extern const char REPORT_CLOSING_LINE[];
 
 struct TCallCheck {
   uint32_t failed = 0;             // bit (1 << line) for each failed check
@@ -52,7 +52,7 @@ TCallCheck CheckCall(const TSpectrum& back0, const TSpectrum& backAdsElem, const
 
 // The report of the call's checks: every line of it at once takes less
 // than its 700 bytes.
-const size_t kReportSize = 700;
+const size_t REPORT_SIZE = 700;
 
 // The report of a failed check, into `text` (at most `size` bytes with its
 // NUL): each failed line in order, then the closing line.

@@ -43,7 +43,7 @@ const DWORD kLockWaitMilliseconds = 3000;
 void ShowError(const char* text) { MessageBoxA(GetActiveWindow(), text, kCaption, MB_ICONERROR | MB_OK); }
 
 void ShowBusy(const char* path) {
-  char message[kReportSize];
+  char message[REPORT_SIZE];
   FormatMessageText(message, sizeof message,
                     "Спектр '%s' сейчас рассчитывает другой запуск процедуры.\n\nПроцедура не выполнена.",
                     {{path, true}});
@@ -51,9 +51,9 @@ void ShowBusy(const char* path) {
 }
 
 void ShowLockFailed(const char* path, DWORD error) {
-  char systemText[kSystemTextSize];
+  char systemText[SYSTEM_TEXT_SIZE];
   SystemText(error, systemText);
-  char message[kReportSize];
+  char message[REPORT_SIZE];
   FormatMessageText(message, sizeof message,
                     "Не могу занять спектр '%s' для расчёта\n\n Ответ системы:\n%s\nПроцедура не выполнена.",
                     {{path, true}, {systemText, false}});
@@ -75,7 +75,7 @@ void Run(int argc, char** argv) {
       CheckCall(*back0, *backAdsElem, *backAdsComp, argv[4], argc == 6 ? argv[5] : nullptr);
   if (check.Failed()) {
     lock.Release();
-    char report[kReportSize] = {};
+    char report[REPORT_SIZE] = {};
     FormatReport(check, report, sizeof report);
     ShowError(report);
     return;

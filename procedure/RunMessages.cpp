@@ -12,7 +12,7 @@ const size_t kMessageSize = 700;
 }  // namespace
 
 void ShowSaveFailure(const TSaveOutcome& outcome, const char* path) {
-  char systemText[kSystemTextSize];
+  char systemText[SYSTEM_TEXT_SIZE];
   SystemText(outcome.error, systemText);
   char message[kMessageSize];
   if (outcome.failedStep == SaveStep::Backup) {

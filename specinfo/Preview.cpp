@@ -37,7 +37,7 @@ void CheckTimes(TPreview& p) {
     if (shortest == 0.0 || t < shortest) shortest = t;
     if (t > longest) longest = t;
   }
-  if (shortest > 0.0 && longest / shortest >= kTimeRatio)
+  if (shortest > 0.0 && longest / shortest >= PREVIEW_TIME_RATIO)
     p.warnings.push_back({W_TIMES, -1, longest / shortest, 0.0, 0});
 }
 
@@ -164,7 +164,7 @@ TPreview MakePreview(const TSpectrum& back0, const TSpectrum& backAdsElem, const
   for (int role = 0; role < 2; ++role) {
     const TInputInfo& info = p.inputs[role];
     if (info.uncovered > 0) p.warnings.push_back({W_UNCOVERED, role, 0.0, 0.0, info.uncovered});
-    if (info.overlapOfResult < kSmallOverlap || info.overlapOfOwn < kSmallOverlap)
+    if (info.overlapOfResult < PREVIEW_SMALL_OVERLAP || info.overlapOfOwn < PREVIEW_SMALL_OVERLAP)
       p.warnings.push_back({W_OVERLAP, role, info.overlapOfResult * 100.0, info.overlapOfOwn * 100.0, 0});
   }
   return p;

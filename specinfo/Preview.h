@@ -71,8 +71,8 @@ struct TWarning {
 };
 
 // Thresholds of the warnings.
-const double kSmallOverlap = 0.1;  // ranges overlapping less than this share
-const double kTimeRatio = 100.0;   // times differing by this factor or more
+const double PREVIEW_SMALL_OVERLAP = 0.1;  // ranges overlapping less than this share
+const double PREVIEW_TIME_RATIO = 100.0;   // times differing by this factor or more
 
 struct TPreview {
   TCallCheck check;

@@ -16,7 +16,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 // Tells the owner, when there is one, that the backup could not be taken.
 void WarnBackupFailed(const std::string& backupName, HWND owner) {
   if (!owner) return;
-  char message[kFileMessageSize];
+  char message[FILE_MESSAGE_SIZE];
   FormatMessageText(message, sizeof message, "Не могу сохранить файл резервной копии '%s'",
                     {{backupName.c_str(), true}});
   MessageBoxA(owner, message, "Создать файл", MB_ICONWARNING);
@@ -101,7 +101,7 @@ bool DeleteFileAsk(const char* path, bool quiet) {
   if (attributes == INVALID_FILE_ATTRIBUTES) attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM;
   if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM)) {
     if (!quiet) {
-      char message[kFileMessageSize];
+      char message[FILE_MESSAGE_SIZE];
       FormatMessageText(message, sizeof message,
                         "Файл %s имеет атрибут 'Только чтение' или 'Системный'\n\n Удалить ?",
                         {{path, true}});

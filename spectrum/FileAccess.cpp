@@ -11,16 +11,16 @@ const UINT kWarning = MB_ICONWARNING | MB_OK;
 
 }  // namespace
 
-void SystemText(DWORD error, char (&text)[kSystemTextSize]) {
+void SystemText(DWORD error, char (&text)[SYSTEM_TEXT_SIZE]) {
   snprintf(text, sizeof text, "%s", "Нет сообщения");
   if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, error, 0, text, sizeof text, nullptr) == 0)
     snprintf(text, sizeof text, "%s", "Нет сообщения");
 }
 
 void ShowFileError(HWND owner, const char* verb, const char* name, DWORD error) {
-  char systemText[kSystemTextSize];
+  char systemText[SYSTEM_TEXT_SIZE];
   SystemText(error, systemText);
-  char message[kFileMessageSize];
+  char message[FILE_MESSAGE_SIZE];
   FormatMessageText(message, sizeof message, "Не могу %s '%s'\n\n Ответ системы:\n%s",
                     {{verb, false}, {name, true}, {systemText, false}});
   MessageBoxA(owner, message, "Файловая ошибка", kWarning);

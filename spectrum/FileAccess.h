@@ -29,7 +29,7 @@ HANDLE CreateNewFileChecked(const char* name, HWND owner);
 
 // The system's text for `error`, its own line ending included, into the
 // 80-byte field `text`; "Нет сообщения" when the system has none.
-void SystemText(DWORD error, char (&text)[kSystemTextSize]);
+void SystemText(DWORD error, char (&text)[SYSTEM_TEXT_SIZE]);
 
 // Tells the user in a message box ("Файловая ошибка") that the program
 // cannot `verb` the file `name`, with the system's reason for `error`. The

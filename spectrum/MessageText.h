@@ -6,10 +6,10 @@
 
 // The field the system's answer to an error is read into: 79 characters
 // and the NUL, enough for its short texts.
-const size_t kSystemTextSize = 80;
+const size_t SYSTEM_TEXT_SIZE = 80;
 // The messages of the file helpers: 255 characters and the NUL, room for a
 // name of 135 characters beside the longest system text.
-const size_t kFileMessageSize = 256;
+const size_t FILE_MESSAGE_SIZE = 256;
 
 // One text that fills a "%s" of a message: a file name may be cut to make
 // the message fit; any other text (the system's answer) stays whole.
