@@ -13,5 +13,10 @@
 // file name may hold, so such a name fails to open as it would on Windows.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
+// A Windows-1251 text as UTF-8, for files written for other programs (a
+// report for a browser). The byte the code page leaves unassigned (0x98)
+// passes through as U+0098, as the system's conversion does.
+std::string Utf8FromCp1251(const std::string& text);
+
 // Writes a Windows-1251 text to `stream` in the console's encoding.
 void WriteConsoleText(FILE* stream, const std::string& text);

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <map>
 
+#include "platform/Console.h"
 #include "specinfo/Format.h"
 #include "specinfo/PreviewText.h"
 #include "specinfo/ReportAssets.h"
-#include "specinfo/Utf8.h"
 
 namespace {
 

@@ -12,3 +12,5 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 void WriteConsoleText(FILE* stream, const std::string& text) {
   fputs(platform_unix::TerminalText(text.c_str()).c_str(), stream);
 }
+
+std::string Utf8FromCp1251(const std::string& text) { return Cp1251ToUtf8(text.c_str()); }

@@ -27,3 +27,15 @@ void WriteConsoleText(FILE* stream, const std::string& text) {
     fwrite(text.data(), 1, text.size(), stream);
   }
 }
+
+std::string Utf8FromCp1251(const std::string& text) {
+  if (text.empty()) return text;
+  const int size = static_cast<int>(text.size());
+  const int wideLength = MultiByteToWideChar(1251, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(wideLength), L'\0');
+  MultiByteToWideChar(1251, 0, text.data(), size, &wide[0], wideLength);
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, &out[0], length, nullptr, nullptr);
+  return out;
+}
