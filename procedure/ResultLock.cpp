@@ -9,6 +9,9 @@
 
 namespace {
 
+// How often a mutex that refused access is asked for again.
+const DWORD kRetryMilliseconds = 50;
+
 // 64-bit FNV-1a: a short, fixed-length name for a path of any length.
 uint64_t Hash(const std::string& text) {
   uint64_t hash = 14695981039346656037ull;
@@ -42,18 +45,28 @@ std::string ResultLockName(const char* path) {
   // Windows compares names without regard to case.
   CharUpperA(&key[0]);
   char name[64];
-  snprintf(name, sizeof name, "fonsub-result-%016llx", static_cast<unsigned long long>(Hash(key)));
+  snprintf(name, sizeof name, "Global\\fonsub-result-%016llx", static_cast<unsigned long long>(Hash(key)));
   return name;
 }
 
 TResultLock::Result TResultLock::Take(const char* path, DWORD milliseconds) {
   Release();
-  mutex_ = CreateMutexA(nullptr, FALSE, ResultLockName(path).c_str());
-  if (!mutex_) {
+  const std::string name = ResultLockName(path);
+  // In the machine's namespace, so that runs of other users take turns
+  // too. A mutex another user's run holds may refuse this user access
+  // while it lives: that run is waited for like any other.
+  const DWORD start = GetTickCount();
+  for (;;) {
+    mutex_ = CreateMutexA(nullptr, FALSE, name.c_str());
+    if (mutex_) break;
     error_ = GetLastError();
-    return FAILED;
+    if (error_ != ERROR_ACCESS_DENIED) return FAILED;
+    const DWORD waited = GetTickCount() - start;
+    if (waited >= milliseconds) return BUSY;
+    Sleep(kRetryMilliseconds);
   }
-  switch (WaitForSingleObject(mutex_, milliseconds)) {
+  const DWORD waited = GetTickCount() - start;
+  switch (WaitForSingleObject(mutex_, waited < milliseconds ? milliseconds - waited : 0)) {
     case WAIT_OBJECT_0:
     case WAIT_ABANDONED:  // a run that ended without releasing it
       owned_ = true;
