@@ -21,8 +21,8 @@ TEST_F(ResultLock, OneNameForEverySpellingOfOneBackupFile) {
   const std::string path = dir / "BG1.SPE";
   const std::string name = ResultLockName(path.c_str());
   EXPECT_EQ(name.rfind("Global\\fonsub-result-", 0), 0u) << name;
-  for (const std::string& other : {"  " + path + " \t", dir / "./BG1.SPE", dir / "x/../BG1.SPE", dir / "bg1.spe",
-                                   dir / "BG1.DAT"})
+  for (const std::string& other :
+       {"  " + path + " \t", dir / "./BG1.SPE", dir / "x/../BG1.SPE", dir / "bg1.spe", dir / "BG1.DAT"})
     EXPECT_EQ(ResultLockName(other.c_str()), name) << other;
   EXPECT_NE(ResultLockName((dir / "BG2.SPE").c_str()), name);
 }
@@ -53,10 +53,12 @@ TEST_F(ResultLock, AMutexThatRefusesAccessIsWaitedForAndOtherFailuresAreReported
   EXPECT_EQ(lock.Take(path.c_str(), 1000), TResultLock::TAKEN);
   EXPECT_TRUE(platform_hooks::FaultFired());
   lock.Release();
-  platform_hooks::ArmFault({FileCall::CreateMutex, 1, platform_hooks::FaultKind::Error, ERROR_NOT_ENOUGH_MEMORY});
+  platform_hooks::ArmFault(
+      {FileCall::CreateMutex, 1, platform_hooks::FaultKind::Error, ERROR_NOT_ENOUGH_MEMORY});
   EXPECT_EQ(lock.Take(path.c_str(), 1000), TResultLock::FAILED);
   EXPECT_EQ(lock.error(), ERROR_NOT_ENOUGH_MEMORY);
-  platform_hooks::ArmFault({FileCall::WaitForSingleObject, 1, platform_hooks::FaultKind::Error, ERROR_INVALID_HANDLE});
+  platform_hooks::ArmFault(
+      {FileCall::WaitForSingleObject, 1, platform_hooks::FaultKind::Error, ERROR_INVALID_HANDLE});
   EXPECT_EQ(lock.Take(path.c_str(), 1000), TResultLock::FAILED);
   EXPECT_EQ(lock.error(), ERROR_INVALID_HANDLE);
 }
