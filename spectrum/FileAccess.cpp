@@ -17,6 +17,11 @@ void SystemText(DWORD error, char (&text)[SYSTEM_TEXT_SIZE]) {
     snprintf(text, sizeof text, "%s", "Нет сообщения");
 }
 
+namespace {
+
+// Tells the owner in a message box ("Файловая ошибка") that the file `name`
+// cannot be opened or created (`verb`), with the system's reason for
+// `error`; the name is cut where the whole would not fit.
 void ShowFileError(HWND owner, const char* verb, const char* name, DWORD error) {
   char systemText[SYSTEM_TEXT_SIZE];
   SystemText(error, systemText);
@@ -25,8 +30,6 @@ void ShowFileError(HWND owner, const char* verb, const char* name, DWORD error) 
                     {{verb, false}, {name, true}, {systemText, false}});
   MessageBoxA(owner, message, "Файловая ошибка", kWarning);
 }
-
-namespace {
 
 // OpenFileChecked with the disposition its mode gives, or CREATE_NEW.
 HANDLE Open(const char* name, uint32_t mode, bool createNew, HWND owner) {

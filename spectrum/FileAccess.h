@@ -31,11 +31,6 @@ HANDLE CreateNewFileChecked(const char* name, HWND owner);
 // 80-byte field `text`; "Нет сообщения" when the system has none.
 void SystemText(DWORD error, char (&text)[SYSTEM_TEXT_SIZE]);
 
-// Tells the user in a message box ("Файловая ошибка") that the program
-// cannot `verb` the file `name`, with the system's reason for `error`. The
-// name is cut where the whole would not fit the message's 256 bytes.
-void ShowFileError(HWND owner, const char* verb, const char* name, DWORD error);
-
 // Reads up to `count` bytes with one platform read; returns how many arrived
 // (fewer at the end of the file or when the read failed, 0 for no file).
 uint32_t ReadBytes(HANDLE file, void* buffer, uint32_t count);
