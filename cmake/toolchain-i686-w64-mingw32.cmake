@@ -1,17 +1,4 @@
 # Cross build for 32-bit Windows with Debian's mingw-w64, package
-# g++-mingw-w64-i686-win32. The compilers are named with their -win32
-# suffix so that an installed posix-threads variant is never picked instead.
-set(CMAKE_SYSTEM_NAME Windows)
-# The processor as the compiler names it; CMakeLists.txt matches it.
+# g++-mingw-w64-i686-win32.
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
-set(FONSUB_MINGW_PREFIX i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${FONSUB_MINGW_PREFIX}-gcc-win32)
-set(CMAKE_CXX_COMPILER ${FONSUB_MINGW_PREFIX}-g++-win32)
-set(CMAKE_RC_COMPILER ${FONSUB_MINGW_PREFIX}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${FONSUB_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
