@@ -12,7 +12,18 @@
 // is 0; Normalize re-bins a spectrum with channels into 1 to 65535 channels,
 // takes over exactly the target's calibration and changes no other header
 // field but the channel count and the mark, refuses a spectrum without
-// channels with one box and no change, and keeps no work copy.
+// channels, or one whose storage it cannot get, with one box and no change,
+// and keeps no work copy.
+//
+// The re-binning gets storage for at most kMaxResultChannels channels. A
+// target whose channels are far narrower than the spectrum's, or whose
+// energy never reaches the spectrum's end, makes up to 65535 channels, and
+// the storage grows 100 channels at a time: under AddressSanitizer, whose
+// realloc moves the block every time, that is some 170 MB copied for one
+// input, and the fuzzer ran 7 to 20 inputs a second. Such a target now
+// meets a refusal, as when memory runs out, which the re-binning must
+// answer with its box and the spectrum exactly as it was; the end at 65535
+// channels is the unit tests' to check.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -20,12 +31,16 @@
 
 #include "CalibrationInput.h"
 #include "FuzzFiles.h"
+#include "StorageCeiling.h"
 #include "energy/Calibration.h"
 #include "energy/Enorm.h"
 #include "platform/unix/TestHooks.h"
+#include "spectrum/ChannelData.h"
 #include "spectrum/Spectrum.h"
 
 namespace {
+
+const size_t kMaxResultChannels = 1024;
 
 // A valid plain-form spectrum in memory with `header` and `values`.
 std::unique_ptr<TSpectrum> MakeSpectrum(TSpectrumHeader header, const std::vector<float>& values) {
@@ -103,15 +118,28 @@ bool RebinnedField(size_t at) {
          in(offsetof(TSpectrumHeader, nChannels), 4) || in(offsetof(TSpectrumHeader, markChannel), 4);
 }
 
+// The channels' values, bit for bit.
+std::vector<uint32_t> ValueBits(const TSpectrum& s) {
+  std::vector<uint32_t> bits(static_cast<size_t>(s.header.nChannels));
+  for (size_t i = 0; i < bits.size(); ++i) memcpy(&bits[i], &s.cells[i].value, sizeof bits[i]);
+  return bits;
+}
+
 void CheckNormalize(TSpectrum* s, const TSpectrumHeader& target, uint32_t options) {
   const TSpectrumHeader before = s->header;
+  const std::vector<uint32_t> valuesBefore = ValueBits(*s);
   TEnorm norm(nullptr, options);
+  fuzz::SetStorageCeiling(kMaxResultChannels * sizeof(TChannelCell));
   const int result = norm.Normalize(s, target);
+  const bool refused = fuzz::StorageCeilingRefused();
+  fuzz::SetStorageCeiling(0);
   const size_t boxes = platform_hooks::TakeBoxes().size();
   if (norm.work) fuzz::Fail("a work copy was kept");
-  if (before.nChannels == 0) {
-    if (result != 0 || boxes != 1 || memcmp(&before, &s->header, sizeof before) != 0)
-      fuzz::Fail("a spectrum without channels was not refused with one box and no change");
+  if (before.nChannels == 0 || refused) {
+    if (result != 0 || boxes != 1 || memcmp(&before, &s->header, sizeof before) != 0 ||
+        ValueBits(*s) != valuesBefore)
+      fuzz::Fail("a spectrum %s was not refused with one box and no change",
+                 refused ? "without storage for its result" : "without channels");
     return;
   }
   if (result != 1 || boxes != 0) fuzz::Fail("a spectrum with channels was refused");
@@ -151,10 +179,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckComparison(*spectrum, *target);
   CheckIntegrate(*spectrum, input.points);
 
-  // The result re-binned once more, when it is small enough to keep the
-  // fuzzing fast.
+  // The result re-binned once more: its storage has the same ceiling.
   CheckNormalize(spectrum.get(), input.target, input.options);
-  if (spectrum->header.nChannels <= 1000) CheckNormalize(spectrum.get(), input.target, input.options);
+  CheckNormalize(spectrum.get(), input.target, input.options);
   CheckIntegrate(*spectrum, input.points);
   return 0;
 }
