@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (fuzz/, clang's libFuzzer with AddressSanitizer and
 # UndefinedBehaviorSanitizer) into build-fuzz, checks that the seed corpus in
-# fuzz/corpus is what fuzz/make_corpus.cpp writes, and runs each target
-# briefly on a working copy of its seeds. Any crash, leak, hang (10 s per
+# fuzz/corpus is what fuzz/make_corpus.cpp writes, and runs the targets side
+# by side, each briefly on a working copy of its seeds, then prints how many
+# inputs each ran and how many a second. Any crash, leak, hang (10 s per
 # input) or broken check fails the run; the input is left in build-fuzz/artifacts.
 #
 #   bash tools/fuzz.sh [SECONDS]   seconds per target, 25 when not given
@@ -19,19 +20,32 @@ diff -r fuzz/corpus build-fuzz/corpus-check
 
 mkdir -p build-fuzz/artifacts
 declare -A max_len=([load]=20000 [calibration]=400 [procedure]=40000)
-status=0
+targets=()
 for target in load calibration procedure; do
-  [ -x "build-fuzz/fuzz_$target" ] || continue
+  [ -x "build-fuzz/fuzz_$target" ] && targets+=("$target")
+done
+# Side by side: a target's time is counted on the clock, so running them
+# one after the other would only make the step longer.
+echo "== ${targets[*]/#/fuzz_}, side by side for ${seconds}s"
+declare -A pids
+for target in "${targets[@]}"; do
   work="build-fuzz/work/$target"
   mkdir -p "$work"
   cp fuzz/corpus/"$target"/* "$work"/
-  echo "== fuzz_$target for ${seconds}s"
-  if ! "build-fuzz/fuzz_$target" "$work" -max_total_time="$seconds" -timeout=10 -max_len="${max_len[$target]}" \
-      -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$target-" 2>"build-fuzz/fuzz_$target.log"; then
-    tail -60 "build-fuzz/fuzz_$target.log"
+  "build-fuzz/fuzz_$target" "$work" -max_total_time="$seconds" -timeout=10 -max_len="${max_len[$target]}" \
+    -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$target-" 2>"build-fuzz/fuzz_$target.log" &
+  pids[$target]=$!
+done
+status=0
+for target in "${targets[@]}"; do
+  log="build-fuzz/fuzz_$target.log"
+  if ! wait "${pids[$target]}"; then
+    tail -60 "$log"
     status=1
   fi
-  grep -E "DONE|stat::number_of_executed_units" "build-fuzz/fuzz_$target.log" || true
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+  echo "fuzz_$target: ${runs:-?} inputs, ${rate:-?} a second"
 done
 [ $status -eq 0 ] && echo "fuzzing: no finding"
 exit $status
