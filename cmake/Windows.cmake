@@ -7,6 +7,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_link_options(fonsub_flags INTERFACE -static -static-libgcc -static-libstdc++)
   # A release carries no debugging sections of the runtime libraries.
   target_link_options(fonsub_flags INTERFACE $<$<CONFIG:Release,MinSizeRel>:-s>)
+  # The image header's time stamp stays 0 instead of the time of the link,
+  # so that the same sources make the same executable.
+  target_link_options(fonsub_flags INTERFACE -Wl,--no-insert-timestamp)
 endif()
 
 enable_language(RC)

@@ -7,7 +7,10 @@
 #   specinfo.exe, and nothing else;
 # - SHA256SUMS.TXT names every other file and each checksum matches, as does
 #   the zip's own .sha256;
-# - README.TXT is release/README.ru.txt in Windows-1251 with CRLF line ends.
+# - README.TXT is release/README.ru.txt in Windows-1251 with CRLF line ends;
+# - when it built the zip: the same sources, copied into another folder
+#   without their history and built there again from nothing (no ccache),
+#   give the same zip, byte for byte.
 #
 #   bash tools/check-release.sh        build the zip, then check it
 #   bash tools/check-release.sh ZIP    check a zip built before
@@ -15,9 +18,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh unzip file python3 icoutils
 
+again=0
 if [ $# -eq 0 ]; then
+  # The time release.sh stamps the files with, which the second build is
+  # given; outside a git checkout, one for both builds. The linker, too,
+  # takes SOURCE_DATE_EPOCH for the image's time stamp where it is set: in a
+  # checkout the first build runs without it, so an executable stamped with
+  # the time of its link makes the two zips differ.
+  epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || true)}
+  if [ -z "$epoch" ]; then
+    epoch=$(date +%s)
+    export SOURCE_DATE_EPOCH=$epoch
+  fi
   bash tools/release.sh
   zip=$(ls build-release/fonsub-*-win32.zip)
+  again=1
 else
   zip=$1
 fi
@@ -67,6 +82,23 @@ check "README.TXT is not UTF-8" bash -c '! iconv -f UTF-8 -t UTF-8 "$1"' _ "$rea
 check "every line of README.TXT ends with CR LF" bash -c '! grep -q -v $'"'"'\r$'"'"' "$1"' _ "$readme"
 check "README.TXT is release/README.ru.txt in Windows-1251" \
   cmp <(iconv -f CP1251 -t UTF-8 "$readme" | tr -d '\r') release/README.ru.txt
+
+if [ $again -eq 1 ]; then
+  copy=$work/sources
+  mkdir -p "$copy"
+  git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+    xargs -0 cp --parents -t "$copy"
+  echo "Building the release again in $copy (log: build-release/again.log)"
+  if SOURCE_DATE_EPOCH=$epoch CCACHE_DISABLE=1 bash "$copy/tools/release.sh" >build-release/again.log 2>&1; then
+    check "built again from a copy of the sources elsewhere: the same zip, byte for byte" \
+      cmp "$zip" "$copy/build-release/$base"
+  else
+    tail -20 build-release/again.log
+    echo "FAIL the release did not build again from a copy of the sources"
+    failed=1
+  fi
+fi
 
 [ $failed -eq 0 ] && echo "release $base: as it should be"
 exit $failed

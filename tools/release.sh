@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the release a lab installs: the 32-bit fonsub.exe (tools/windows.sh),
-# and specinfo.exe when the Windows build makes one, packed with the Russian
+# Builds the release a lab installs: the 32-bit fonsub.exe (tools/windows.sh
+# --win32), and specinfo.exe when the Windows build makes one, packed with the Russian
 # read-me (release/README.ru.txt, converted to Windows-1251 with CRLF line
 # ends) and their SHA-256 checksums into
 #
@@ -11,10 +11,16 @@
 #
 # VERSION is the file version of the built fonsub.exe's version block, read
 # back from the executable. Prints the zip's path on its last line.
+#
+# The same sources give the same zip, byte for byte, wherever they lie: the
+# executables carry no time of their own, the files carry the time of the
+# last commit (or SOURCE_DATE_EPOCH, in seconds, where it is set, as for a
+# copy of the sources without their history), and the zip lists them in one
+# order with the same permissions. tools/check-release.sh checks it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh python3 icoutils zip
-bash tools/windows.sh
+bash tools/windows.sh --win32
 
 exe=build-win32/fonsub.exe
 out=build-release
@@ -38,11 +44,13 @@ cp "$exe" "$folder/fonsub.exe"
 iconv -f UTF-8 -t CP1251 release/README.ru.txt | sed 's/$/\r/' >"$folder/README.TXT"
 (cd "$folder" && sha256sum -- *.exe README.TXT >SHA256SUMS.TXT)
 
-# The files carry the time of the last commit, so that the same sources give
-# the same zip.
+# The same time, permissions and order of the files for the same sources.
 export TZ=UTC
-stamp=$(git log -1 --format=%cd --date=format-local:%Y%m%d%H%M.%S 2>/dev/null || date +%Y%m%d%H%M.%S)
-touch -t "$stamp" "$folder" "$folder"/*
-(cd "$out" && zip -q -X -r "$name.zip" "$name" && sha256sum "$name.zip" >"$name.zip.sha256")
+epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
+touch -d "@$epoch" "$folder" "$folder"/*
+chmod 755 "$folder" "$folder"/*.exe
+chmod 644 "$folder"/*.TXT
+(cd "$out" && { echo "$name/"; find "$name" -type f | LC_ALL=C sort; } | zip -q -X "$name.zip" -@ &&
+  sha256sum "$name.zip" >"$name.zip.sha256")
 echo "Packed $(cd "$folder" && echo *)"
 echo "$out/$name.zip"

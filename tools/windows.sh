@@ -4,9 +4,15 @@
 #   build-win64/fonsub.exe  64-bit (x86-64), from the same sources
 #   build-win32/specinfo.exe, build-win64/specinfo.exe  the companion beside it
 # Arguments are passed on to the configure step of both builds, e.g.
-# -DFONSUB_WINE_HELPERS=ON.
+# -DFONSUB_WINE_HELPERS=ON; a first argument --win32 makes only the 32-bit
+# build (what a release ships).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+only32=0
+if [ "${1:-}" = --win32 ]; then
+  only32=1
+  shift
+fi
 bash tools/install-deps.sh cmake make python3 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
 
 # Whether the cache of a configured folder already holds every -DNAME=VALUE
@@ -39,5 +45,9 @@ build() {
 }
 
 build build-win32 i686 "$@"
+if [ $only32 -eq 1 ]; then
+  echo "Built build-win32/fonsub.exe and specinfo.exe (i686)"
+  exit 0
+fi
 build build-win64 x86_64 "$@"
 echo "Built build-win32/fonsub.exe and specinfo.exe (i686), build-win64/fonsub.exe and specinfo.exe (x86-64)"
