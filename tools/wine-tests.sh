@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Windows programs (tools/windows.sh) with the helper programs of
-# their tests, and a Linux build to compare with (build-wine-linux), then runs
-# tests/windows/run-wine-tests.sh: the 32-bit program is examined, the 64-bit
-# one runs under wine64 on Xvfb. Its files and wine prefix go to build-wine/.
+# their tests, and the Linux programs to compare with in the test build
+# (build, as tools/test.sh makes it; only the programs are built here), then
+# runs tests/windows/run-wine-tests.sh: the 32-bit program is examined, the
+# 64-bit one runs under wine64 on Xvfb. Its files and wine prefix go to
+# build-wine/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh cmake make g++ python3 wine64 xvfb xauth locales icoutils file
+bash tools/install-deps.sh cmake make g++ libgtest-dev python3 wine64 xvfb xauth locales icoutils file
 
 # Wine takes its ANSI code page, 1251, from the Russian locale.
 if ! locale -a | grep -qix 'ru_RU\.utf-\?8'; then
@@ -17,6 +19,6 @@ if ! locale -a | grep -qix 'ru_RU\.utf-\?8'; then
 fi
 
 bash tools/windows.sh -DFONSUB_WINE_HELPERS=ON
-cmake -S . -B build-wine-linux -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFONSUB_BUILD_TESTS=OFF -DFONSUB_WINE_HELPERS=ON
-cmake --build build-wine-linux -j "$(nproc)"
-bash tests/windows/run-wine-tests.sh build-win32 build-win64 build-wine-linux
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFONSUB_BUILD_TESTS=ON -DFONSUB_WINE_HELPERS=ON
+cmake --build build -j "$(nproc)" --target fonsub specinfo char_upper_table
+bash tests/windows/run-wine-tests.sh build-win32 build-win64 build
