@@ -12,7 +12,9 @@
 #      (valgrind --tool=callgrind), with perf when the machine has counters.
 # Prints each figure beside its target: the median ratio of the whole run
 # to the floor program (at most 1.3), the instructions per input channel of
-# the re-binning (at most 65) and the peak memory; no target is a time. Fails
+# the re-binning (at most 65) and the peak memory; no target is a time. A
+# ratio below 1 is no figure at all: the program does all the floor
+# program's work and more, so the times were noise (see the message). Fails
 # when something does not build or run or a result file changed, never on
 # a figure.
 #
@@ -93,6 +95,10 @@ ratio_median=$(median 3)
 fonsub_median=$(median 1)
 floor_median=$(median 2)
 read -r ratio_q1 ratio_q3 < <(sort -g -k3 "$out/pairs.txt" | awk '{ v[NR] = $3 } END { print v[int((NR + 3) / 4)], v[int((3 * NR + 3) / 4)] }')
+# The fastest and slowest run of each, in ms.
+read -r fonsub_min fonsub_max floor_min floor_max < <(awk 'NR == 1 { a = c = $1; b = d = $2 }
+  { a = $1 < a ? $1 : a; c = $1 > c ? $1 : c; b = $2 < b ? $2 : b; d = $2 > d ? $2 : d }
+  END { printf "%.2f %.2f %.2f %.2f\n", a * 1e3, c * 1e3, b * 1e3, d * 1e3 }' "$out/pairs.txt")
 
 echo "== Peak memory"
 bash "$out/fresh-copies.sh"
@@ -113,7 +119,10 @@ total_ir=$(awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1; exit }' "$out/ca
 normalize_ir=$(inclusive "TEnorm::Normalize(")
 background_ir=$(inclusive "CombineBackground(")
 load_ir=$(inclusive "TSpectrum::TSpectrum(char const*)")
-save_ir=$(inclusive "TSpectrum::Save()")
+save_ir=$(inclusive "TSpectrum::Save(")
+for figure in normalize_ir background_ir load_ir save_ir; do
+  [ -n "${!figure}" ] || echo "callgrind lists no function for $figure: its figure below is missing (renamed?)"
+done
 # The combination itself: what CombineBackground does besides re-binning and
 # saving (its loop may be inlined into it).
 combine_ir=$((background_ir - normalize_ir - save_ir))
@@ -137,6 +146,7 @@ echo
 echo "== Figures ($( [ "$quick" -eq 1 ] && echo "quick run: $pairs pairs, the ratio is rough" || echo "full run"))"
 awk -v ratio="$ratio_median" -v q1="$ratio_q1" -v q3="$ratio_q3" -v pairs="$pairs" \
   -v fd="$fonsub_median" -v ld="$floor_median" -v load0="$load_before" -v load1="$load_after" \
+  -v fmin="$fonsub_min" -v fmax="$fonsub_max" -v lmin="$floor_min" -v lmax="$floor_max" \
   -v cores="$(nproc)" -v rss="$fonsub_rss" -v frss="$floor_rss" -v bytes="$input_bytes" -v n="$channels" \
   -v nns="$normalize_ns" -v total="$total_ir" -v norm="$normalize_ir" -v comb="$combine_ir" \
   -v load="$load_ir" -v save="$save_ir" '
@@ -144,7 +154,15 @@ awk -v ratio="$ratio_median" -v q1="$ratio_q1" -v q3="$ratio_q3" -v pairs="$pair
   BEGIN {
     per = norm / (2 * n)
     printf "whole run beside the floor program (%d-channel inputs, fresh copies, %d alternated pairs):\n", n, pairs
-    printf "  ratio, median of the pairs: %.3f (target <= 1.3): %s; middle half of the pairs %.3f .. %.3f\n", ratio, verdict(ratio <= 1.3), q1, q3
+    if (ratio >= 1) {
+      printf "  ratio, median of the pairs: %.3f (target <= 1.3): %s; middle half of the pairs %.3f .. %.3f\n", ratio, verdict(ratio <= 1.3), q1, q3
+    } else {
+      printf "  ratio, median of the pairs: %.3f, below 1: the measurement is broken, not a result (middle half of the pairs %.3f .. %.3f)\n", ratio, q1, q3
+      print  "  The program does all the file work of the floor program and more, so it cannot take less time:"
+      printf "  the times are noise. A run took fonsub %.2f .. %.2f ms, floor %.2f .. %.2f ms: the flush to the\n", fmin, fmax, lmin, lmax
+      print  "  disk and the waits for a core vary far more than the work of the program itself adds."
+      print  "  Judge by a full run on a quiet machine."
+    }
     printf "  medians: fonsub %.2f ms, floor %.2f ms; load average %s before, %s after, on %d cores\n", fd * 1e3, ld * 1e3, load0, load1, cores
     printf "re-binning a %d-channel spectrum, straight-line calibration (callgrind on fonsub, 2 re-binnings: %d):\n", n, norm
     printf "  %.1f instructions per input channel (target <= 65): %s\n", per, verdict(per <= 65)
