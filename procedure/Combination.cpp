@@ -53,8 +53,8 @@ bool AlignInputs(TSpectrum* back0, TSpectrum* backAdsElem, const TSpectrum& back
   return true;
 }
 
-void CombineBackground(TSpectrum* back0, TSpectrum* backAdsElem, TSpectrum* backAdsComp, int32_t nAdsSample,
-                       int32_t nAdsBgd) {
+void CombineBackground(TSpectrum* back0, TSpectrum* backAdsElem, TSpectrum* backAdsComp, TSaveTarget* target,
+                       int32_t nAdsSample, int32_t nAdsBgd) {
   // Fixed before any spectrum changes; nothing below changes a time.
   const TFactors f = ComputeFactors(*back0, *backAdsElem, *backAdsComp, nAdsSample, nAdsBgd);
   const char* path = backAdsComp->fileName ? backAdsComp->fileName : "";
@@ -66,5 +66,5 @@ void CombineBackground(TSpectrum* back0, TSpectrum* backAdsElem, TSpectrum* back
   }
   // The result not written must not pass for success.
   TSaveOutcome outcome;
-  if (!backAdsComp->Save(&outcome)) ShowSaveFailure(outcome, path);
+  if (!backAdsComp->Save(target, &outcome)) ShowSaveFailure(outcome, path);
 }

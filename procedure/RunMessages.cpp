@@ -20,6 +20,11 @@ void ShowSaveFailure(const TSaveOutcome& outcome, const char* path) {
                       "Не могу сохранить файл резервной копии '%s'\n\n Ответ системы:\n%s"
                       "Результат не сохранён, файл '%s' не изменён.",
                       {{outcome.backupName.c_str(), true}, {systemText, false}, {path, true}});
+  } else if (outcome.Unchanged()) {
+    FormatMessageText(message, sizeof message,
+                      "Не могу сохранить файл '%s'\n\n Ответ системы:\n%s"
+                      "Результат не сохранён, файл не изменён.",
+                      {{path, true}, {systemText, false}});
   } else if (outcome.restored) {
     FormatMessageText(message, sizeof message,
                       "Не могу сохранить файл '%s'\n\n Ответ системы:\n%s"

@@ -80,7 +80,9 @@ TPreview MakePreview(const TSpectrum& back0, const TSpectrum& backAdsElem, const
                      double regionHigh) {
   TPreview p;
   const TSpectrum* spectra[R_COUNT] = {&back0, &backAdsElem, &backAdsComp};
-  p.check = CheckCall(back0, backAdsElem, backAdsComp, sampleArgument, bgdArgument);
+  TErrorOr<TSaveTarget> target = OpenSaveTarget(backAdsComp.fileName);
+  p.check =
+      CheckCall(back0, backAdsElem, backAdsComp, target ? &*target : nullptr, sampleArgument, bgdArgument);
   p.param1 = backAdsElem.header.param1;
   for (int role = 0; role < R_COUNT; ++role) DescribeInput(*spectra[role], p.inputs[role]);
   CheckTimes(p);

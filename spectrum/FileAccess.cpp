@@ -31,8 +31,9 @@ void ShowFileError(HWND owner, const char* verb, const char* name, DWORD error) 
   MessageBoxA(owner, message, "Файловая ошибка", kWarning);
 }
 
-// OpenFileChecked with the disposition its mode gives, or CREATE_NEW.
-HANDLE Open(const char* name, uint32_t mode, bool createNew, HWND owner) {
+}  // namespace
+
+HANDLE OpenFileChecked(const char* name, uint32_t mode, HWND owner) {
   if (!name) {
     if (owner) MessageBoxA(owner, "Не могу открыть файл: пустое имя", "Открыть файл", kWarning);
     return INVALID_HANDLE_VALUE;
@@ -42,19 +43,13 @@ HANDLE Open(const char* name, uint32_t mode, bool createNew, HWND owner) {
   if (mode & FM_READ) attributes |= FILE_ATTRIBUTE_READONLY;
   if (mode & FM_HIDDEN) attributes |= FILE_ATTRIBUTE_HIDDEN;
   DWORD access = ((mode & FM_READ) && !(mode & FM_CREATE)) ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-  DWORD disposition = createNew ? CREATE_NEW : (mode & FM_CREATE) ? CREATE_ALWAYS : OPEN_EXISTING;
+  DWORD disposition = (mode & FM_CREATE) ? CREATE_ALWAYS : OPEN_EXISTING;
   HANDLE file = CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
                             attributes, nullptr);
   if (file == INVALID_HANDLE_VALUE && owner)
     ShowFileError(owner, (mode & FM_CREATE) ? "создать файл" : "открыть файл", name, GetLastError());
   return file;
 }
-
-}  // namespace
-
-HANDLE OpenFileChecked(const char* name, uint32_t mode, HWND owner) { return Open(name, mode, false, owner); }
-
-HANDLE CreateNewFileChecked(const char* name, HWND owner) { return Open(name, FM_CREATE, true, owner); }
 
 uint32_t ReadBytes(HANDLE file, void* buffer, uint32_t count) {
   if (file == INVALID_HANDLE_VALUE) return 0;

@@ -153,9 +153,9 @@ TEST_F(Combination, AnOlderBackupIsReplacedEvenWhenReadOnly) {
   ExpectResult(co.header, {2});
 }
 
-// The backup name is taken by a folder: the old result cannot be moved
-// there, so it is not rewritten, and the box names the backup file, the
-// reason, and the result left as it was.
+// The backup name is taken by a folder, which a save never removes: the old
+// result cannot be moved there, so it is not rewritten, and the box names
+// the backup file, the reason, and the result left as it was.
 TEST_F(Combination, ASaveThatFailsIsShownAndKeepsThePreviousFile) {
   Input b0 = Make(1, 0, 1, {1}), el = Make(1, 0, 1, {3}), co = Make(1, 0, 1, {9});
   WriteWholeFile(back0, PlainFile(b0.header, b0.values));
@@ -168,7 +168,7 @@ TEST_F(Combination, ASaveThatFailsIsShownAndKeepsThePreviousFile) {
   EXPECT_EQ(result.output,
             PrintedBox("Файловая ошибка", "Не могу сохранить файл резервной копии '" + dir / "RESULT.BAK" +
                                               "'\n\n Ответ системы:\n"
-                                              "Невозможно создать файл, так как он уже существует.\r\n"
+                                              "Отказано в доступе.\r\n"
                                               "Результат не сохранён, файл '" +
                                               comp + "' не изменён."));
   EXPECT_EQ(ReadWholeFile(comp), old);

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "support/HookedTest.h"
 
 namespace {
 
 using platform_hooks::Box;
 using platform_hooks::TakeBoxes;
+using test_faults::ArmSyscallFault;
+using test_faults::SyscallFault;
 
 const HWND kOwner = reinterpret_cast<HWND>(0x77);
 
@@ -119,14 +123,23 @@ TEST_F(FileAccess, ReadAndWriteCountBytesAndAcceptTheInvalidHandle) {
   EXPECT_EQ(ReadBytes(file, buffer, sizeof buffer), 100u);
   EXPECT_EQ(ReadBytes(file, buffer, sizeof buffer), 0u);  // at the end
   EXPECT_TRUE(WriteBytes(file, buffer, 0));
-  platform_hooks::ArmFault(
-      {platform_hooks::FileCall::WriteFile, 1, platform_hooks::FaultKind::ShortTransfer, 0});
+  // A disk that fills up halfway through a write: part of it is written.
+  static ssize_t (*systemWrite)(int, const void*, size_t);
+  systemWrite =
+      reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(platform_hooks::SystemSyscall("write"));
+  using Write = ssize_t (*)(int, const void*, size_t);
+  Write fillsUp = [](int fd, const void* data, size_t count) -> ssize_t {
+    if (count > 1) return systemWrite(fd, data, count / 2);
+    errno = ENOSPC;
+    return -1;
+  };
+  platform_hooks::SetSyscall("write", reinterpret_cast<platform_hooks::SyscallPointer>(fillsUp));
   EXPECT_FALSE(WriteBytes(file, "abcd", 4));
-  platform_hooks::ArmFault(
-      {platform_hooks::FileCall::ReadFile, 1, platform_hooks::FaultKind::Error, ERROR_IO_DEVICE});
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  platform_hooks::RestoreSyscalls();
+  ArmSyscallFault(SyscallFault{"read", 1, EIO});
   EXPECT_EQ(ReadBytes(file, buffer, 10), 0u);
-  platform_hooks::ArmFault(
-      {platform_hooks::FileCall::CloseHandle, 1, platform_hooks::FaultKind::Error, ERROR_IO_DEVICE});
+  ArmSyscallFault(SyscallFault{"close", 1, EIO});
   EXPECT_FALSE(CloseFile(file));
 }
 
@@ -152,33 +165,10 @@ TEST_F(FileAccess, FileExistsWhateverItsAttributesButNotForAFolderOrAMissingName
 // A query the system cannot answer must not pass a file off as missing:
 // the backup would then create over it.
 TEST_F(FileAccess, FileExistsCountsAnUnansweredQueryAsExisting) {
-  platform_hooks::ArmFault({platform_hooks::FileCall::GetFileAttributes, 1, platform_hooks::FaultKind::Error,
-                            ERROR_ACCESS_DENIED});
+  ArmSyscallFault(SyscallFault{"lstat", 1, EACCES});
   EXPECT_TRUE(FileExists((dir / "maybe.spe").c_str()));
-  platform_hooks::ArmFault({platform_hooks::FileCall::GetFileAttributes, 1, platform_hooks::FaultKind::Error,
-                            ERROR_FILE_NOT_FOUND});
+  ArmSyscallFault(SyscallFault{"lstat", 1, ENOENT});
   EXPECT_FALSE(FileExists((dir / "maybe.spe").c_str()));
-}
-
-// Creation only where no file is: a new file opens empty for reading and
-// writing; an existing one is refused, untouched, with the system's reason.
-TEST_F(FileAccess, CreateNewFileCheckedNeverCutsAnExistingFile) {
-  std::string path = dir / "BG1.SPE";
-  HANDLE file = CreateNewFileChecked(path.c_str(), kOwner);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  EXPECT_TRUE(WriteBytes(file, "new", 3));
-  EXPECT_TRUE(CloseFile(file));
-  EXPECT_EQ(ReadWholeFile(path), "new");
-  EXPECT_TRUE(TakeBoxes().empty());
-
-  EXPECT_EQ(CreateNewFileChecked(path.c_str(), nullptr), INVALID_HANDLE_VALUE);
-  EXPECT_TRUE(TakeBoxes().empty());
-  EXPECT_EQ(CreateNewFileChecked(path.c_str(), kOwner), INVALID_HANDLE_VALUE);
-  auto boxes = TakeBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Не могу создать файл '" + path + "'\n\n Ответ системы:\nФайл существует.\r\n");
-  EXPECT_EQ(ReadWholeFile(path), "new");
-  EXPECT_EQ(CreateNewFileChecked(nullptr, nullptr), INVALID_HANDLE_VALUE);
 }
 
 }  // namespace
