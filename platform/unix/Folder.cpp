@@ -50,7 +50,8 @@ bool EntryName(const std::string& name, std::string* fsName) {
 // What the entry `fsName` of the folder `dir` is; errno tells why not.
 TFileIdentity EntryIdentity(int dir, const std::string& fsName, bool followLinks) {
   struct stat st;
-  if (sys::fstatat(dir, fsName.c_str(), &st, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0) return IdentityOf(st);
+  if (sys::fstatat(dir, fsName.c_str(), &st, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0)
+    return IdentityOf(st);
   TFileIdentity identity;
   // Anything but a missing entry leaves the entry there, nameless.
   identity.exists = errno != ENOENT && errno != ENOTDIR;
@@ -103,7 +104,8 @@ TFolder::~TFolder() {
 TErrorOr<TFolder> TFolder::Open(const std::string& path) {
   try {
     std::string fsPath;
-    if (!platform_unix::FileSystemName(path.empty() ? "." : path.c_str(), &fsPath)) return TError{GetLastError()};
+    if (!platform_unix::FileSystemName(path.empty() ? "." : path.c_str(), &fsPath))
+      return TError{GetLastError()};
     // O_PATH: a folder the user may search but not read is enough.
     const int fd = sys::open(fsPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return TError{errno == ENOENT ? ERROR_PATH_NOT_FOUND : platform_unix::ErrorFromErrno(errno)};
@@ -201,7 +203,8 @@ TStatus TFolder::Rename(const std::string& from, const TFileIdentity& expected, 
     if (!EntryName(from, &fsFrom) || !EntryName(to, &fsTo)) return TError{GetLastError()};
     const int dir = Descriptor(native_);
     const TFileIdentity now = EntryIdentity(dir, fsFrom, false);
-    if (!now.exists) return TError{errno == ENOENT ? ERROR_FILE_NOT_FOUND : platform_unix::ErrorFromErrno(errno)};
+    if (!now.exists)
+      return TError{errno == ENOENT ? ERROR_FILE_NOT_FOUND : platform_unix::ErrorFromErrno(errno)};
     if (!StillTheSame(expected, now)) return TError{ERROR_FILE_INVALID};
     if (sys::renameat2(dir, fsFrom.c_str(), dir, fsTo.c_str(), RENAME_NOREPLACE) == 0) return TStatus();
     if (errno == EEXIST) return TError{ERROR_ALREADY_EXISTS};
@@ -243,15 +246,9 @@ TErrorOr<TFolderLock> TFolder::Lock(const std::string& name, DWORD milliseconds)
         // Gone meanwhile: its holder has just let it go.
         if (fd < 0 && errno == ENOENT) continue;
       }
-      if (fd < 0) {
-        // Another user's lock file that this user may not open: its holder
-        // is waited for like any other.
-        if (errno == EACCES && !created && !waitedOut()) {
-          Sleep(kLockRetryMs);
-          continue;
-        }
-        return ErrnoError();
-      }
+      // A lock file this user may not open (made for those who may change
+      // the folder) refuses the lock at once.
+      if (fd < 0) return ErrnoError();
       // A folder or a pipe in the lock file's place is nothing to lock.
       struct stat held;
       TError error{ERROR_SUCCESS};

@@ -110,8 +110,8 @@ TErrorOr<TFolder> TFolder::Open(const std::string& path) {
     std::string opened = path.empty() ? std::string(".") : path;
     if (opened.back() == ':') opened += '.';
     // Its deletion not shared: neither renamed nor removed while it is open.
-    HANDLE folder = CreateFileA(opened.c_str(), FILE_LIST_DIRECTORY, kShareButDeletion, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE folder = CreateFileA(opened.c_str(), FILE_LIST_DIRECTORY, kShareButDeletion, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (folder == INVALID_HANDLE_VALUE) return LastError();
     BY_HANDLE_FILE_INFORMATION information;
     if (!GetFileInformationByHandle(folder, &information) ||
@@ -132,8 +132,9 @@ TFileIdentity TFolder::Identity(const std::string& name, bool followLinks) const
   try {
     std::string path;
     if (!EntryPath(path_, name, &path)) return TFileIdentity();
-    HANDLE file = CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
+    HANDLE file =
+        CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       TFileIdentity identity;
       identity.exists = !IsMissing(GetLastError());
@@ -167,8 +168,8 @@ TErrorOr<HANDLE> TFolder::CreateNew(const std::string& name, const std::string& 
     std::string path;
     if (!EntryPath(path_, name, &path)) return LastError();
     // Its permissions are its folder's, as for any new file.
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LastError();
     return file;
   } catch (const std::bad_alloc&) {
@@ -236,7 +237,8 @@ TStatus TFolder::Rename(const std::string& from, const TFileIdentity& expected, 
     if (file == INVALID_HANDLE_VALUE) return LastError();
     BY_HANDLE_FILE_INFORMATION information;
     TStatus status = Check(file, expected, &information);
-    if (status && !SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())))
+    if (status &&
+        !SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())))
       status = LastError();
     CloseHandle(file);
     return status;
@@ -261,8 +263,9 @@ TErrorOr<TFolderLock> TFolder::Lock(const std::string& name, DWORD milliseconds)
       const DWORD error = GetLastError();
       // Held by another process (or being deleted as it lets go); refused
       // access to a lock file that is not there means the folder refuses it.
-      const bool held = error == ERROR_SHARING_VIOLATION ||
-                        (error == ERROR_ACCESS_DENIED && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES);
+      const bool held =
+          error == ERROR_SHARING_VIOLATION ||
+          (error == ERROR_ACCESS_DENIED && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES);
       if (!held) return TError{error};
       if (GetTickCount() - start >= milliseconds) return TError{ERROR_BUSY};
       Sleep(kLockRetryMs);

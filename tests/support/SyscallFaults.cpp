@@ -1,6 +1,7 @@
 #include "support/SyscallFaults.h"
 
 #include <sys/types.h>
+#include <unistd.h>
 #include <atomic>
 #include <cstring>
 #include <iterator>
@@ -41,6 +42,7 @@ Outcome Take(const char* name, bool transfers) {
     case SyscallFaultKind::Error: return Outcome::Fail;
     case SyscallFaultKind::PartialTransfer: return Outcome::Partial;
     case SyscallFaultKind::Interrupt: return Outcome::Interrupt;
+    case SyscallFaultKind::Crash: _exit(kCrashExitCode);
   }
   return Outcome::Call;
 }
@@ -74,9 +76,12 @@ struct Wrapper<Index, R (*)(A...)> {
 template <size_t Index, typename R, typename... A>
 const char* Wrapper<Index, R (*)(A...)>::name;
 template <size_t Index, typename R, typename... A>
-R (*Wrapper<Index, R (*)(A...)>::next)(A...);
+R (*Wrapper<Index, R (*)(A...)>::next)
+(A...);
 
-size_t Part(size_t count, Outcome outcome) { return outcome == Outcome::Partial && count > 1 ? count / 2 : count; }
+size_t Part(size_t count, Outcome outcome) {
+  return outcome == Outcome::Partial && count > 1 ? count / 2 : count;
+}
 
 // read and write may also move part of their bytes; close releases its
 // descriptor even when it fails.
@@ -121,13 +126,13 @@ SyscallPointer Erase(T function) {
   return reinterpret_cast<SyscallPointer>(function);
 }
 
-#define WRAP(index, call)                                                                        \
-  Installed {                                                                                    \
-    #call, Erase(&Wrapper<index, decltype(SyscallTable::call)>::Call), [](SyscallPointer next) { \
+#define WRAP(index, call)                                                                      \
+  Installed {                                                                                  \
+#call, Erase(&Wrapper<index, decltype(SyscallTable::call)>::Call), [](SyscallPointer next) { \
       Wrapper<index, decltype(SyscallTable::call)>::name = #call;                               \
       Wrapper<index, decltype(SyscallTable::call)>::next =                                      \
           reinterpret_cast<decltype(SyscallTable::call)>(next);                                 \
-    }                                                                                            \
+    } \
   }
 
 const Installed kInstalled[] = {

@@ -17,7 +17,12 @@ enum class SyscallFaultKind {
   PartialTransfer,  // a read or write moves half its bytes (at least one)
   Interrupt,        // the call does nothing and fails with EINTR (close is
                     // done, then reports EINTR); the stand-in makes it again
+  Crash,            // the process ends at once (_exit with kCrashExitCode)
+                    // before the call is made, as if the power went
 };
+
+// The exit code of a process that a Crash fault ended.
+constexpr int kCrashExitCode = 86;
 
 struct SyscallFault {
   std::string name;  // the system call counted; empty counts every one
