@@ -117,4 +117,18 @@ extern const TTexts kEnglishTexts = {
     "Result total ± uncertainty",
     "Sum %.6g .. %.6g keV ± uncertainty",
     "Warning",
+
+    "  %s '%s' has no digits: fonsub reads it as 0\n",
+    "  %s '%s' is read as %d: fonsub reads the digits up to the first other character and ignores the rest\n",
+    "  %s '%s' does not fit a 32-bit count: fonsub refuses it\n",
+    "  BackAdsElem's \"Параметр 1\" is %.9g: fonsub reads nAdsBgd from it as %d\n",
+    "  %s has no channels: the result will have none\n",
+    "  the result keeps %d of BackAdsComp's %d channels: %d are lost, nothing is computed above %.6g keV\n",
+    "  %s has no channels and another calibration than BackAdsComp: fonsub cannot re-bin it, says so in a"
+    " message box and writes nothing\n",
+    "  memory ran out re-binning %s: no result worked out\n",
+    "  memory ran out combining the channels: no result worked out\n",
+    "Run: fonsub stops after the checks and writes nothing; BackAdsComp stays as it is (see the warnings).\n",
+    "fonsub would stop without writing the result\n",
+    "warning: %s\n",
 };

@@ -65,9 +65,11 @@ int Preview(const TCommandLine& c, const TTexts& texts) {
   TPreview p = MakePreview(back0, backAdsElem, backAdsComp, a[3].c_str(),
                            a.size() == 5 ? a[4].c_str() : nullptr, c.hasRegion, c.regionLow, c.regionHigh);
   WriteConsoleText(stdout, c.csv ? PreviewCsv(p) : PreviewText(p, paths, texts));
+  if (c.csv) WriteConsoleText(stderr, PreviewWarnings(p, texts));
   if (!c.html.empty() && !WriteFile(c.html, HtmlReport(p, paths, texts, c.language)))
     return CannotWrite(texts, c.html);
   if (!p.accepted) return Fail(texts, texts.refused, 1);
+  if (!p.finished) return Fail(texts, texts.stopsMessage, 1);
   if (!c.out.empty()) {
     if (!p.result->SetFileName(c.out.c_str()) || !p.result->Save()) return CannotWrite(texts, c.out);
     if (!c.csv) {
