@@ -91,6 +91,11 @@ class TFolder {
   // when another entry took the place of `from`.
   TStatus Rename(const std::string& from, const TFileIdentity& expected, const std::string& to) const;
 
+  // Renames the entry `from` itself to `to`, when it is still `expected`,
+  // in the place of whatever entry `to` is (a link is replaced, never
+  // followed; a folder is not replaced).
+  TStatus Replace(const std::string& from, const TFileIdentity& expected, const std::string& to) const;
+
   // Takes the lock `name`: a lock file of that name in the folder, which
   // only a user who may change the folder can make or open. Waits up to
   // `milliseconds` for a process that holds it; ERROR_BUSY when it still
@@ -104,6 +109,8 @@ class TFolder {
 
  private:
   static constexpr intptr_t kNone = -1;
+  TStatus Move(const std::string& from, const TFileIdentity& expected, const std::string& to,
+               bool replace) const;
   std::string path_;
   intptr_t native_ = kNone;  // the folder's descriptor (Linux) or handle (Windows)
 };

@@ -47,8 +47,8 @@ struct TTexts {
   const char* previewArguments;
   const char* notLoaded;    // "%s %s": file, status in words
   const char* cannotWrite;  // "%s": file
-  const char* outIsInput;
-  const char* refused;  // the preview's message when fonsub would refuse the call
+  const char* sameFile;     // "%s %s": two names of one file, the one specinfo would write first
+  const char* refused;      // the preview's message when fonsub would refuse the call
 
   // The preview.
   const char* previewTitle;

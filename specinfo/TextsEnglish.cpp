@@ -53,7 +53,8 @@ extern const TTexts kEnglishTexts = {
     "--preview takes Back0 BackAdsElem BackAdsComp nAdsSample [nAdsBgd] (see specinfo --help)\n",
     "%s: %s\n",
     "could not write %s\n",
-    "--out and --html must name other files than the three of the call\n",
+    "%s and %s are one file: --out and --html must name other files than the three of the call, and not each "
+    "other; nothing was written\n",
     "fonsub would refuse this call\n",
 
     "fonsub preview (no file is changed)\n",

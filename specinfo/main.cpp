@@ -2,6 +2,7 @@
 // See specinfo --help.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Console.h"
@@ -9,6 +10,7 @@
 #include "specinfo/Format.h"
 #include "specinfo/HtmlReport.h"
 #include "specinfo/Language.h"
+#include "specinfo/OutputFiles.h"
 #include "specinfo/Preview.h"
 #include "specinfo/PreviewText.h"
 #include "specinfo/SpecInfo.h"
@@ -25,15 +27,6 @@ int CannotWrite(const TTexts& texts, const std::string& path) {
   std::string message;
   AppendFormat(message, texts.cannotWrite, path.c_str());
   return Fail(texts, message, 2);
-}
-
-// Writes `bytes` to the file `path` (Windows-1251), through the program's
-// own file helpers.
-bool WriteFile(const std::string& path, const std::string& bytes) {
-  HANDLE file = OpenFileChecked(path.c_str(), FM_CREATE, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const bool written = WriteBytes(file, bytes.data(), static_cast<uint32_t>(bytes.size()));
-  return CloseFile(file) && written;
 }
 
 int Describe(const TCommandLine& c, const TTexts& texts) {
@@ -55,10 +48,19 @@ int Describe(const TCommandLine& c, const TTexts& texts) {
 int Preview(const TCommandLine& c, const TTexts& texts) {
   const std::vector<std::string>& a = c.operands;
   const std::string paths[R_COUNT] = {a[0], a[1], a[2]};
-  // Nothing the preview writes may land on one of the three files.
-  for (const std::string& path : paths)
-    if ((!c.out.empty() && path == c.out) || (!c.html.empty() && path == c.html))
-      return Fail(texts, texts.outIsInput, 2);
+  // Nothing the preview writes may land on one of the three files: the
+  // --out file is judged as fonsub judges its result, and saved into the
+  // folder and over the entries that were judged.
+  TErrorOr<TSaveTarget> out = TError{ERROR_INVALID_PARAMETER};
+  if (!c.out.empty()) {
+    out = OpenSaveTarget(c.out.c_str());
+    if (!out) return CannotWrite(texts, c.out);
+  }
+  if (const std::optional<TFileClash> clash = FindClash(paths, out ? &*out : nullptr, c.html)) {
+    std::string message;
+    AppendFormat(message, texts.sameFile, clash->written.c_str(), clash->other.c_str());
+    return Fail(texts, message, 2);
+  }
   const TSpectrum back0(paths[R_BACK0].c_str());
   const TSpectrum backAdsElem(paths[R_BACK_ADS_ELEM].c_str());
   const TSpectrum backAdsComp(paths[R_BACK_ADS_COMP].c_str());
@@ -66,12 +68,14 @@ int Preview(const TCommandLine& c, const TTexts& texts) {
                            a.size() == 5 ? a[4].c_str() : nullptr, c.hasRegion, c.regionLow, c.regionHigh);
   WriteConsoleText(stdout, c.csv ? PreviewCsv(p) : PreviewText(p, paths, texts));
   if (c.csv) WriteConsoleText(stderr, PreviewWarnings(p, texts));
-  if (!c.html.empty() && !WriteFile(c.html, HtmlReport(p, paths, texts, c.language)))
+  if (!c.html.empty() && !WriteReplacing(c.html, HtmlReport(p, paths, texts, c.language)))
     return CannotWrite(texts, c.html);
   if (!p.accepted) return Fail(texts, texts.refused, 1);
   if (!p.finished) return Fail(texts, texts.stopsMessage, 1);
   if (!c.out.empty()) {
-    if (!p.result->SetFileName(c.out.c_str()) || !p.result->Save()) return CannotWrite(texts, c.out);
+    TSaveOutcome outcome;
+    if (!p.result->SetFileName(c.out.c_str()) || !p.result->Save(&*out, &outcome))
+      return CannotWrite(texts, c.out);
     if (!c.csv) {
       std::string message;
       AppendFormat(message, texts.written, c.out.c_str());

@@ -197,7 +197,8 @@ TStatus TFolder::Remove(const std::string& name, const TFileIdentity& expected) 
   }
 }
 
-TStatus TFolder::Rename(const std::string& from, const TFileIdentity& expected, const std::string& to) const {
+TStatus TFolder::Move(const std::string& from, const TFileIdentity& expected, const std::string& to,
+                      bool replace) const {
   try {
     std::string fsFrom, fsTo;
     if (!EntryName(from, &fsFrom) || !EntryName(to, &fsTo)) return TError{GetLastError()};
@@ -206,6 +207,13 @@ TStatus TFolder::Rename(const std::string& from, const TFileIdentity& expected, 
     if (!now.exists)
       return TError{errno == ENOENT ? ERROR_FILE_NOT_FOUND : platform_unix::ErrorFromErrno(errno)};
     if (!StillTheSame(expected, now)) return TError{ERROR_FILE_INVALID};
+    if (replace) {
+      struct stat st;
+      if (sys::fstatat(dir, fsTo.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+        return TError{ERROR_ACCESS_DENIED};
+      if (sys::renameat2(dir, fsFrom.c_str(), dir, fsTo.c_str(), 0) == 0) return TStatus();
+      return TError{errno == EISDIR ? ERROR_ACCESS_DENIED : platform_unix::ErrorFromErrno(errno)};
+    }
     if (sys::renameat2(dir, fsFrom.c_str(), dir, fsTo.c_str(), RENAME_NOREPLACE) == 0) return TStatus();
     if (errno == EEXIST) return TError{ERROR_ALREADY_EXISTS};
     if (errno != EINVAL && errno != ENOSYS) return ErrnoError();
@@ -222,6 +230,15 @@ TStatus TFolder::Rename(const std::string& from, const TFileIdentity& expected, 
   } catch (const std::bad_alloc&) {
     return TError{ERROR_NOT_ENOUGH_MEMORY};
   }
+}
+
+TStatus TFolder::Rename(const std::string& from, const TFileIdentity& expected, const std::string& to) const {
+  return Move(from, expected, to, false);
+}
+
+TStatus TFolder::Replace(const std::string& from, const TFileIdentity& expected,
+                         const std::string& to) const {
+  return Move(from, expected, to, true);
 }
 
 TErrorOr<TFolderLock> TFolder::Lock(const std::string& name, DWORD milliseconds) const {

@@ -214,7 +214,8 @@ TStatus TFolder::Remove(const std::string& name, const TFileIdentity& expected) 
   }
 }
 
-TStatus TFolder::Rename(const std::string& from, const TFileIdentity& expected, const std::string& to) const {
+TStatus TFolder::Move(const std::string& from, const TFileIdentity& expected, const std::string& to,
+                      bool replace) const {
   try {
     std::string fromPath, toPath;
     if (!EntryPath(path_, from, &fromPath) || !EntryPath(path_, to, &toPath)) return LastError();
@@ -228,7 +229,7 @@ TStatus TFolder::Rename(const std::string& from, const TFileIdentity& expected, 
     if (wideLength <= 0) return LastError();
     std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + static_cast<size_t>(wideLength) * sizeof(WCHAR));
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    rename->ReplaceIfExists = FALSE;
+    rename->ReplaceIfExists = replace ? TRUE : FALSE;
     rename->RootDirectory = nullptr;
     rename->FileNameLength = static_cast<DWORD>((wideLength - 1) * sizeof(WCHAR));
     MultiByteToWideChar(CP_ACP, 0, full.data(), -1, rename->FileName, wideLength);
@@ -245,6 +246,15 @@ TStatus TFolder::Rename(const std::string& from, const TFileIdentity& expected, 
   } catch (const std::bad_alloc&) {
     return TError{ERROR_NOT_ENOUGH_MEMORY};
   }
+}
+
+TStatus TFolder::Rename(const std::string& from, const TFileIdentity& expected, const std::string& to) const {
+  return Move(from, expected, to, false);
+}
+
+TStatus TFolder::Replace(const std::string& from, const TFileIdentity& expected,
+                         const std::string& to) const {
+  return Move(from, expected, to, true);
 }
 
 TErrorOr<TFolderLock> TFolder::Lock(const std::string& name, DWORD milliseconds) const {

@@ -61,7 +61,8 @@ class ChangedMeanwhile : public HookedTest {
     return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
   }
 
-  std::string back0 = dir / "BACK0.SPE", elem = dir / "Elements/BACKADS.SPE", comp = dir / "pub/Comp/BACKADS.SPE";
+  std::string back0 = dir / "BACK0.SPE", elem = dir / "Elements/BACKADS.SPE",
+              comp = dir / "pub/Comp/BACKADS.SPE";
   std::string real = dir / "pub/RealComp/BACKADS.SPE", realBackup = dir / "pub/RealComp/BACKADS.BAK";
   std::string back0Bytes, elemBytes, compBytes;
 };
@@ -105,8 +106,9 @@ TEST_P(MeddlingMeanwhile, IsLeftAloneAndTheSaveRefused) {
   EXPECT_EQ(Run(), 0);
   const auto boxes = platform_hooks::TakeBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text.rfind("Не могу сохранить файл резервной копии '" + dir / "pub/Comp/BACKADS.BAK" + "'", 0),
-            0u)
+  EXPECT_EQ(
+      boxes[0].text.rfind("Не могу сохранить файл резервной копии '" + dir / "pub/Comp/BACKADS.BAK" + "'", 0),
+      0u)
       << boxes[0].text;
   EXPECT_NE(boxes[0].text.find("файл '" + comp + "' не изменён."), std::string::npos) << boxes[0].text;
   EXPECT_EQ(ReadWholeFile(back0), back0Bytes);
@@ -121,23 +123,24 @@ TEST_P(MeddlingMeanwhile, IsLeftAloneAndTheSaveRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     AfterTheChecks, MeddlingMeanwhile,
-    testing::Values(
-        Meddling{"HardLinkOfBack0AsTheBackup",
-                 [](const std::string& back0, const std::string& folder) {
-                   ASSERT_EQ(link(back0.c_str(), (folder + "/BACKADS.BAK").c_str()), 0);
-                 },
-                 true},
-        Meddling{"SymbolicLinkToBack0AsTheBackup",
-                 [](const std::string& back0, const std::string& folder) {
-                   ASSERT_EQ(symlink(back0.c_str(), (folder + "/BACKADS.BAK").c_str()), 0);
-                 },
-                 true},
-        Meddling{"AnotherFileInTheResultsPlace",
-                 [](const std::string&, const std::string& folder) {
-                   ASSERT_EQ(rename((folder + "/BACKADS.SPE").c_str(), (folder + "/moved.SPE").c_str()), 0);
-                   WriteWholeFile(folder + "/BACKADS.SPE", "someone else's file");
-                 },
-                 false}),
+    testing::Values(Meddling{"HardLinkOfBack0AsTheBackup",
+                             [](const std::string& back0, const std::string& folder) {
+                               ASSERT_EQ(link(back0.c_str(), (folder + "/BACKADS.BAK").c_str()), 0);
+                             },
+                             true},
+                    Meddling{"SymbolicLinkToBack0AsTheBackup",
+                             [](const std::string& back0, const std::string& folder) {
+                               ASSERT_EQ(symlink(back0.c_str(), (folder + "/BACKADS.BAK").c_str()), 0);
+                             },
+                             true},
+                    Meddling{"AnotherFileInTheResultsPlace",
+                             [](const std::string&, const std::string& folder) {
+                               ASSERT_EQ(
+                                   rename((folder + "/BACKADS.SPE").c_str(), (folder + "/moved.SPE").c_str()),
+                                   0);
+                               WriteWholeFile(folder + "/BACKADS.SPE", "someone else's file");
+                             },
+                             false}),
     [](const testing::TestParamInfo<Meddling>& info) { return std::string(info.param.label); });
 
 }  // namespace
