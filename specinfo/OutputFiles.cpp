@@ -12,7 +12,8 @@ namespace {
 std::string FullName(const std::string& path) {
   std::vector<char> buffer(MAX_PATH);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    const DWORD length =
+        GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
     if (length == 0) return path;
     if (length < buffer.size()) return std::string(buffer.data(), length);
     buffer.resize(length + 1);
@@ -21,14 +22,16 @@ std::string FullName(const std::string& path) {
 }
 
 // One file by identity, or, for files that are not there yet, one name.
-bool OneFile(const TFileIdentity& a, const std::string& nameA, const TFileIdentity& b, const std::string& nameB) {
+bool OneFile(const TFileIdentity& a, const std::string& nameA, const TFileIdentity& b,
+             const std::string& nameB) {
   if (SameFileOrName(a, nameA.c_str(), b, nameB.c_str())) return true;
   return !a.exists && !b.exists && lstrcmpiA(FullName(nameA).c_str(), FullName(nameB).c_str()) == 0;
 }
 
 }  // namespace
 
-std::optional<TFileClash> FindClash(const std::string (&inputs)[3], TSaveTarget* out, const std::string& html) {
+std::optional<TFileClash> FindClash(const std::string (&inputs)[3], TSaveTarget* out,
+                                    const std::string& html) {
   TFileIdentity identities[3];
   for (int i = 0; i < 3; ++i) identities[i] = FileIdentityOf(inputs[i].c_str());
   TFileIdentity outFile, outBackup;
@@ -49,7 +52,8 @@ std::optional<TFileClash> FindClash(const std::string (&inputs)[3], TSaveTarget*
   if (!html.empty()) {
     const TFileIdentity report = FileIdentityOf(html.c_str());
     for (int i = 0; i < 3; ++i)
-      if (SameFileOrName(report, html.c_str(), identities[i], inputs[i].c_str())) return TFileClash{html, inputs[i]};
+      if (SameFileOrName(report, html.c_str(), identities[i], inputs[i].c_str()))
+        return TFileClash{html, inputs[i]};
     if (out && OneFile(report, html, outFile, out->path)) return TFileClash{html, out->path};
     if (out && OneFile(report, html, outBackup, out->backupPath)) return TFileClash{html, out->backupPath};
   }

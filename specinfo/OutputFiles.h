@@ -24,7 +24,8 @@ struct TFileClash {
 // (Back0, BackAdsElem, BackAdsComp) and with each other; nothing when there
 // is none. `out` is the target of --out (its entries noted as checked), or
 // null; `html` the path of --html, or empty.
-std::optional<TFileClash> FindClash(const std::string (&inputs)[3], TSaveTarget* out, const std::string& html);
+std::optional<TFileClash> FindClash(const std::string (&inputs)[3], TSaveTarget* out,
+                                    const std::string& html);
 
 // Writes `bytes` to a new file beside `path` and then gives it that name,
 // in place of whatever entry had it (a link is replaced, not followed).

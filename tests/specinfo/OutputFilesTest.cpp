@@ -55,9 +55,10 @@ TEST_P(PreviewWritesNoInput, IsRefusedNamingTheTwoNamesAndWritesNothing) {
   const RunResult run = RunProgram(SPECINFO_EXE, args);
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.printed, "");
-  EXPECT_EQ(run.output, "specinfo: " + At(c.written) + " and " + At(c.other) +
-                            " are one file: --out and --html must name other files than the three of the call, "
-                            "and not each other; nothing was written\n");
+  EXPECT_EQ(run.output,
+            "specinfo: " + At(c.written) + " and " + At(c.other) +
+                " are one file: --out and --html must name other files than the three of the call, "
+                "and not each other; nothing was written\n");
   EXPECT_EQ(SnapshotFolder(dir.path()), before);
 }
 
@@ -73,11 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
     Spellings, PreviewWritesNoInput,
     testing::Values(
         ClashCase{"HtmlAsBack0WithADot", With({"--html", "@./B0.SPE"}), nullptr, "@./B0.SPE", "@B0.SPE"},
-        ClashCase{"HtmlAsBackAdsCompThroughDotDot", With({"--html", "@sub/../CO.SPE"}), nullptr, "@sub/../CO.SPE",
-                  "@CO.SPE"},
-        ClashCase{"HtmlAsALinkToBackAdsComp", With({"--html", "@link.html"}),
-                  [](const std::string& root) { EXPECT_EQ(symlink("CO.SPE", (root + "/link.html").c_str()), 0); },
-                  "@link.html", "@CO.SPE"},
+        ClashCase{"HtmlAsBackAdsCompThroughDotDot", With({"--html", "@sub/../CO.SPE"}), nullptr,
+                  "@sub/../CO.SPE", "@CO.SPE"},
+        ClashCase{
+            "HtmlAsALinkToBackAdsComp", With({"--html", "@link.html"}),
+            [](const std::string& root) { EXPECT_EQ(symlink("CO.SPE", (root + "/link.html").c_str()), 0); },
+            "@link.html", "@CO.SPE"},
         ClashCase{"HtmlAsASecondNameOfBackAdsElem", With({"--html", "@second.html"}),
                   [](const std::string& root) {
                     EXPECT_EQ(link((root + "/EL.SPE").c_str(), (root + "/second.html").c_str()), 0);
@@ -90,10 +92,12 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "@sub/EL.SPE", "@EL.SPE"},
         // Its save would remove an input kept under its backup name.
-        ClashCase{"OutWhoseBackupIsAnInput", With({"--out", "@OUT.SPE"}, {"@B0.SPE", "@OUT.BAK", "@CO.SPE", "1"}),
-                  nullptr, "@OUT.BAK", "@OUT.BAK"},
+        ClashCase{"OutWhoseBackupIsAnInput",
+                  With({"--out", "@OUT.SPE"}, {"@B0.SPE", "@OUT.BAK", "@CO.SPE", "1"}), nullptr, "@OUT.BAK",
+                  "@OUT.BAK"},
         ClashCase{"OutThatIsItsOwnBackup", With({"--out", "@R.bak"}), nullptr, "@R.bak", "@R.BAK"},
-        ClashCase{"HtmlAsTheOut", With({"--out", "@R.SPE", "--html", "@./R.SPE"}), nullptr, "@./R.SPE", "@R.SPE"},
+        ClashCase{"HtmlAsTheOut", With({"--out", "@R.SPE", "--html", "@./R.SPE"}), nullptr, "@./R.SPE",
+                  "@R.SPE"},
         ClashCase{"HtmlAsTheOutsBackup", With({"--out", "@R.SPE", "--html", "@R.BAK"}), nullptr, "@R.BAK",
                   "@R.BAK"}),
     [](const testing::TestParamInfo<ClashCase>& info) { return std::string(info.param.label); });
@@ -102,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
 // the previous result kept under ".BAK" as fonsub keeps it.
 TEST_F(PreviewWritesNoInput, OtherFilesAreWritten) {
   WriteWholeFile(dir / "R.SPE", "the previous result");
-  std::vector<std::string> args = {"--lang", "en", "--preview", "--out", dir / "R.SPE", "--html", dir / "r.html"};
+  std::vector<std::string> args = {"--lang",      "en",     "--preview",   "--out",
+                                   dir / "R.SPE", "--html", dir / "r.html"};
   for (const char* arg : kCall) args.push_back(At(arg));
   const RunResult run = RunProgram(SPECINFO_EXE, args);
   EXPECT_EQ(run.exitCode, 0) << run.output;
