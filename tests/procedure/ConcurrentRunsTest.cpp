@@ -79,16 +79,22 @@ class ConcurrentRuns : public ::testing::Test {
   }
 
   // Starts the program with `sample` adsorbers; its boxes go to `errors`.
-  pid_t Start(int sample, const std::string& path = std::string()) {
-    std::vector<std::string> args = Args(sample, path);
-    std::vector<char*> argv = {const_cast<char*>(FONSUB_EXE)};
+  // With `through`, the program is started by that command line, the
+  // program and its arguments after it (for instance in a namespace of its
+  // own).
+  pid_t Start(int sample, const std::string& path = std::string(),
+              std::vector<std::string> through = std::vector<std::string>()) {
+    std::vector<std::string> args = through;
+    args.push_back(FONSUB_EXE);
+    for (const std::string& arg : Args(sample, path)) args.push_back(arg);
+    std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(&arg[0]);
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, FONSUB_EXE, &actions, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
   }
@@ -211,6 +217,38 @@ TEST_P(OneLockForEverySpelling, ASecondRunThroughAnotherPathWaitsForTheFirst) {
   EXPECT_EQ(ReadWholeFile(errors), "");
   EXPECT_EQ(ReadWholeFile(backup), alone[1]) << "A's result is not B's backup";
   EXPECT_NE(ReadWholeFile(comp), alone[1]);
+}
+
+// A run in another mount namespace, through a bind mount of the result's
+// folder, and one in another network namespace take the same lock too.
+TEST_F(ConcurrentRuns, RunsInOtherNamespacesTakeTheSameLock) {
+  if (system("unshare -m -n true 2>/dev/null") != 0) GTEST_SKIP() << "no namespaces here (needs root)";
+  const std::string mount = dir / "mnt";
+  ASSERT_EQ(mkdir(mount.c_str(), 0755), 0);
+  struct Case {
+    const char* label;
+    std::string path;
+    std::vector<std::string> through;
+  } cases[] = {
+      {"bind mount",
+       mount + "/RESULT.SPE",
+       {"unshare", "-m", "--", "sh", "-c", "mount --bind \"$0\" \"$1\" && shift && exec \"$@\"", dir.path(),
+        mount}},
+      {"network namespace", comp, {"unshare", "-n", "--"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Reset();
+    pid_t a = StartPaused(1);
+    pid_t b = Start(2, c.path, c.through);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(ReadWholeFile(comp) == original) << "B did not wait";
+    Resume();
+    EXPECT_EQ(Wait(a), 0);
+    EXPECT_EQ(Wait(b), 0);
+    EXPECT_EQ(ReadWholeFile(errors), "");
+    EXPECT_TRUE(ReadWholeFile(backup) == alone[1]) << "A's result is not B's backup";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
