@@ -63,10 +63,14 @@ TEST_F(FileAccess, LongNameIsCutSoThatTheMessageFitsItsFieldWithTheSystemsAnswer
   auto boxes = TakeBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   const std::string& text = boxes[0].text;
-  EXPECT_EQ(text.size(), 255u);
-  EXPECT_EQ(text.substr(0, 22 + 50), "Не могу открыть файл '" + name.substr(0, 50));
+  // 255 = 22 ("Не могу открыть файл '") + 180 for the name + 53 (the tail
+  // below). The own name alone (244) is longer than 180: the folders go
+  // down to ".../", and the own name is cut to the other 176, its first 87
+  // characters, "..." and its last 86.
   const std::string tail = "'\n\n Ответ системы:\nНе удается найти указанный файл.\r\n";
-  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  ASSERT_EQ(tail.size(), 53u);
+  EXPECT_EQ(text, "Не могу открыть файл '.../" + std::string(87, 'n') + "..." + std::string(82, 'n') +
+                      ".SPE" + tail);
 }
 
 TEST_F(FileAccess, ModesGiveTheirAccessAndAttributes) {
