@@ -4,11 +4,10 @@
 #include <cstddef>
 #include <initializer_list>
 
-// The field the system's answer to an error is read into: 79 characters
-// and the NUL, enough for its short texts.
-const size_t SYSTEM_TEXT_SIZE = 80;
-// The messages of the file helpers: 255 characters and the NUL, room for a
-// name of 135 characters beside the longest system text.
+// The field the system's answer to an error is kept in: as much room as
+// the messages of the file helpers have, 255 characters and the NUL.
+const size_t SYSTEM_TEXT_SIZE = 256;
+// The messages of the file helpers: 255 characters and the NUL.
 const size_t FILE_MESSAGE_SIZE = 256;
 
 // One text that fills a "%s" of a message: a file name (`isName`), which
