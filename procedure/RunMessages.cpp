@@ -8,6 +8,7 @@ namespace {
 
 // Room for two full paths and the system's answer around the words.
 const size_t kMessageSize = 700;
+const char kRunCaption[] = "Расчёт фона";
 
 }  // namespace
 
@@ -44,5 +45,14 @@ void ShowOutOfMemory(const char* path) {
   char message[kMessageSize];
   FormatMessageText(message, sizeof message, "Недостаточно памяти для расчёта фона.\n\nФайл '%s' не изменён.",
                     {{path, true, true}});
-  MessageBoxA(GetActiveWindow(), message, "Расчёт фона", MB_ICONERROR | MB_OK);
+  MessageBoxA(GetActiveWindow(), message, kRunCaption, MB_ICONERROR | MB_OK);
+}
+
+void ShowNotComputed(const char* path) {
+  char message[kMessageSize];
+  FormatMessageText(message, sizeof message,
+                    "Спектр фона не удалось привести к энергетической калибровке рассчитываемого спектра.\n\n"
+                    "Результат не рассчитан, файл '%s' не изменён.",
+                    {{path, true, true}});
+  MessageBoxA(GetActiveWindow(), message, kRunCaption, MB_ICONERROR | MB_OK);
 }
