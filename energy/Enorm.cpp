@@ -1,12 +1,13 @@
 #include "energy/Enorm.h"
 
-#include <cstdio>
 #include <new>
+
+#include "spectrum/MessageText.h"
 
 namespace {
 
 // The box's text is formatted into this many bytes: the file name is cut
-// to fit (159 bytes and the terminating NUL).
+// in its folders to fit (159 bytes and the terminating NUL).
 const size_t kMessageSize = 160;
 const char kBadFormat[] = "Неверный формат спектра %s";
 const char kNoMemory[] = "Недостаточно памяти для нормализации спектра %s";
@@ -30,7 +31,7 @@ int TEnorm::Normalize(TSpectrum* spectrum, TSpectrumHeader target) {
 
 int TEnorm::Fail(const char* format, const char* text) {
   char message[kMessageSize];
-  snprintf(message, sizeof message, format, text);
+  FormatMessageText(message, sizeof message, format, {{text, true}});
   MessageBoxA(owner, message, "Нормализация энергетической шкалы", MB_ICONERROR | MB_OK);
   ReleaseWork();
   return 0;

@@ -58,8 +58,12 @@ void CombineBackground(TSpectrum* back0, TSpectrum* backAdsElem, TSpectrum* back
   // Fixed before any spectrum changes; nothing below changes a time.
   const TFactors f = ComputeFactors(*back0, *backAdsElem, *backAdsComp, nAdsSample, nAdsBgd);
   const char* path = backAdsComp->fileName ? backAdsComp->fileName : "";
-  // A re-binning that failed has told why in its own box; nothing is saved.
-  if (!AlignInputs(back0, backAdsElem, *backAdsComp, GetActiveWindow())) return;
+  // A re-binning that failed has told why in its own box; nothing is saved,
+  // and the run's end says so.
+  if (!AlignInputs(back0, backAdsElem, *backAdsComp, GetActiveWindow())) {
+    ShowNotComputed(path);
+    return;
+  }
   if (!CombineChannels(back0, backAdsElem, backAdsComp, f.k2, f.k3, f.r)) {
     ShowOutOfMemory(path);
     return;

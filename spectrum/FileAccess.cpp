@@ -8,13 +8,19 @@
 namespace {
 
 const UINT kWarning = MB_ICONWARNING | MB_OK;
+// Room for the longest system text, its NUL included: the largest buffer
+// FormatMessageA takes both on Windows and under wine (which refuses
+// 32 KiB and more).
+const DWORD kLongestSystemText = 32 * 1024 - 1;
 
 }  // namespace
 
 void SystemText(DWORD error, char (&text)[SYSTEM_TEXT_SIZE]) {
-  snprintf(text, sizeof text, "%s", "Нет сообщения");
-  if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, error, 0, text, sizeof text, nullptr) == 0)
-    snprintf(text, sizeof text, "%s", "Нет сообщения");
+  // Read whole, however long, so that a long text is cut rather than lost.
+  char whole[kLongestSystemText];
+  if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, error, 0, whole, sizeof whole, nullptr) == 0)
+    snprintf(whole, sizeof whole, "%s", "Нет сообщения");
+  FitText(text, sizeof text, whole);
 }
 
 namespace {

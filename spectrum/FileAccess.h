@@ -22,7 +22,8 @@ enum : uint32_t {
 HANDLE OpenFileChecked(const char* name, uint32_t mode, HWND owner);
 
 // The system's text for `error`, its own line ending included, into the
-// 80-byte field `text`; "Нет сообщения" when the system has none.
+// field `text`: whole when it fits, else cut after a whole word with "..."
+// (FitText); "Нет сообщения" when the system has none.
 void SystemText(DWORD error, char (&text)[SYSTEM_TEXT_SIZE]);
 
 // Reads up to `count` bytes with one platform read; returns how many arrived

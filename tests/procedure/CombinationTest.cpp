@@ -188,4 +188,30 @@ TEST_F(Combination, ASaveThatFailsIsShownAndKeepsThePreviousFile) {
   EXPECT_EQ(ReadWholeFile(comp), old);
 }
 
+// A background that cannot be re-binned (here one without channels, on
+// another calibration than the result) is named in its own box; a second
+// box says that the result was not computed and its file is unchanged, and
+// nothing is written.
+TEST_F(Combination, AReBinningThatFailsSavesNothingAndSaysSo) {
+  const std::string notComputed =
+      "Спектр фона не удалось привести к энергетической калибровке рассчитываемого спектра.\n\n"
+      "Результат не рассчитан, файл '" +
+      comp + "' не изменён.";
+  for (const std::string& failing : {back0, elem}) {
+    Input b0 = Make(1, 0, 1, {1, 2}), el = Make(1, 0, 1, {3, 4}), co = Make(1, 0, 1, {9, 9});
+    (failing == back0 ? b0 : el) = Make(1, 0, 0.5f, {});
+    WriteWholeFile(back0, PlainFile(b0.header, b0.values));
+    WriteWholeFile(elem, PlainFile(el.header, el.values));
+    const std::string old = PlainFile(co.header, co.values);
+    WriteWholeFile(comp, old);
+    RunResult result = RunProgram(FONSUB_EXE, {back0, elem, comp, "1"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output,
+              PrintedBox("Нормализация энергетической шкалы", "Неверный формат спектра " + failing) +
+                  PrintedBox("Расчёт фона", notComputed));
+    EXPECT_EQ(ReadWholeFile(comp), old);
+    EXPECT_FALSE(PathExists(dir / "RESULT.BAK"));
+  }
+}
+
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
 
 #include "support/HookedTest.h"
 
@@ -63,10 +67,70 @@ TEST_F(FileAccess, LongNameIsCutSoThatTheMessageFitsItsFieldWithTheSystemsAnswer
   auto boxes = TakeBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   const std::string& text = boxes[0].text;
-  EXPECT_EQ(text.size(), 255u);
-  EXPECT_EQ(text.substr(0, 22 + 50), "Не могу открыть файл '" + name.substr(0, 50));
+  // 255 = 22 ("Не могу открыть файл '") + 180 for the name + 53 (the tail
+  // below). The own name alone (244) is longer than 180: the folders go
+  // down to ".../", and the own name is cut to the other 176, its first 87
+  // characters, "..." and its last 86.
   const std::string tail = "'\n\n Ответ системы:\nНе удается найти указанный файл.\r\n";
-  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  ASSERT_EQ(tail.size(), 53u);
+  EXPECT_EQ(text, "Не могу открыть файл '.../" + std::string(87, 'n') + "..." + std::string(82, 'n') +
+                      ".SPE" + tail);
+}
+
+// The longest texts of the system, as Windows words them.
+const char kSharingViolation[] =
+    "Процесс не может получить доступ к файлу, так как этот файл занят другим процессом.\r\n";
+const char kOperationAborted[] =
+    "Операция ввода/вывода была прервана из-за завершения потока команд или по запросу приложения.\r\n";
+
+// Every text the system has for an error comes whole through the field the
+// boxes read it into, however long; a code without a text gives "Нет
+// сообщения".
+TEST_F(FileAccess, EverySystemTextComesWholeThroughItsField) {
+  static char whole[32 * 1024];
+  size_t texts = 0, longest = 0;
+  for (DWORD code = 0; code < 20000; ++code) {
+    const DWORD length =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code, 0, whole, sizeof whole, nullptr);
+    char field[SYSTEM_TEXT_SIZE];
+    SystemText(code, field);
+    if (length == 0) {
+      EXPECT_STREQ(field, "Нет сообщения") << code;
+      continue;
+    }
+    ++texts;
+    longest = std::max<size_t>(longest, length);
+    EXPECT_EQ(std::string(field), std::string(whole, length)) << code;
+  }
+  EXPECT_GT(texts, 1u);
+  EXPECT_GE(longest, strlen(kOperationAborted));
+  for (const auto& c : {std::make_pair(ERROR_SHARING_VIOLATION, kSharingViolation),
+                        std::make_pair(ERROR_OPERATION_ABORTED, kOperationAborted)}) {
+    char field[SYSTEM_TEXT_SIZE];
+    SystemText(c.first, field);
+    EXPECT_STREQ(field, c.second);
+  }
+}
+
+// The most common reason an open fails on a workstation, another program
+// holding the file (a busy file), is told in full in the box, and so is
+// the longest, an open interrupted every time it is tried.
+TEST_F(FileAccess, ALongReasonIsToldInFull) {
+  std::string name = dir / "BG1.SPE";
+  WriteWholeFile(name, "held");
+  const std::pair<SyscallFault, const char*> cases[] = {
+      {SyscallFault{"open", 1, ETXTBSY}, kSharingViolation},
+      {SyscallFault{"open", 1, EINTR, test_faults::SyscallFaultKind::Interrupt, 0}, kOperationAborted},
+  };
+  for (const auto& c : cases) {
+    ArmSyscallFault(c.first);
+    EXPECT_EQ(OpenFileChecked(name.c_str(), FM_READ, kOwner), INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(test_faults::SyscallFaultFired());
+    test_faults::DisarmSyscallFault();
+    auto boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Не могу открыть файл '" + name + "'\n\n Ответ системы:\n" + c.second);
+  }
 }
 
 TEST_F(FileAccess, ModesGiveTheirAccessAndAttributes) {
