@@ -182,6 +182,10 @@ TStatus TFolder::Remove(const std::string& name, const TFileIdentity& expected) 
     std::string path;
     if (!EntryPath(path_, name, &path)) return LastError();
     HANDLE file = OpenEntry(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareButDeletion);
+    // Wine refuses the right to write the attributes of a read-only file,
+    // yet changes them through a handle that may delete it.
+    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
+      file = OpenEntry(path, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareButDeletion);
     if (file == INVALID_HANDLE_VALUE) return IsMissing(GetLastError()) ? TStatus() : TStatus(LastError());
     BY_HANDLE_FILE_INFORMATION information;
     TStatus status = Check(file, expected, &information);
