@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "specinfo/Lines.h"
 #include "specinfo/Uncertainty.h"
 
 namespace {
@@ -128,28 +129,20 @@ TPreview MakePreview(const TSpectrum& back0, const TSpectrum& backAdsElem, const
     c.elem = static_cast<double>(b.GetValue(j)) * f.k3;
     c.value = result.GetValue(j);
     c.before = backAdsComp.GetValue(j);
-    const double varA = MappedVariance(maps[0], back0, j);
-    const double varB = MappedVariance(maps[1], backAdsElem, j);
+    const double varA = MappedSingleChannelVariance(maps[0], back0, j);
+    const double varB = MappedSingleChannelVariance(maps[1], backAdsElem, j);
     c.sigma = std::sqrt(weightA * weightA * varA + weightB * weightB * varB);
     c.back0Sigma = std::sqrt(varA) * std::fabs(f.k2 * f.k3);
     c.elemSigma = std::sqrt(varB) * std::fabs(f.k3);
   }
   p.total = SumOver(p, 0, n, maps, back0, backAdsElem, weightA, weightB);
-  if (region) {
-    p.hasRegion = true;
-    p.regionLow = regionLow;
-    p.regionHigh = regionHigh;
-    int32_t first = n, last = -1;
-    for (int32_t j = 0; j < n; ++j) {
-      const double middle = (p.channels[j].low + p.channels[j].high) * 0.5;
-      if (middle >= regionLow && middle <= regionHigh) {
-        first = std::min(first, j);
-        last = std::max(last, j);
-      }
-    }
-    p.region =
-        last >= first ? SumOver(p, first, last + 1, maps, back0, backAdsElem, weightA, weightB) : TSum{};
-  }
+  for (const TResultChannel& c : p.channels) p.totalBefore += c.before;
+  // Sums over other channels, asked for later, need the inputs as they are now.
+  p.sumOf = [maps, back0, backAdsElem, weightA, weightB](const TPreview& preview, int32_t first,
+                                                         int32_t end) {
+    return SumOver(preview, first, end, maps, back0, backAdsElem, weightA, weightB);
+  };
+  if (region) AddRegion(p, regionLow, regionHigh);
 
   // Warnings.
   if (f.r > 1.0) {

@@ -12,7 +12,7 @@
 # and after, and where the previous result went.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh cmake g++ make
+bash tools/install-deps.sh cmake g++ make zlib1g-dev
 
 build=build-example
 mkdir -p "$build"

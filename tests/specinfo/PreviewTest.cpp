@@ -322,11 +322,13 @@ TEST(Preview, RegionTakesTheChannelsWhoseMiddleIsInside) {
   auto comp = MakeSpectrum(Make(100, 0, 1, {}).header, Ramp(30, 0, 0));
   const TPreview p = MakePreview(*back0, *elem, *comp, "1", "1", true, 10.0, 14.0);
   ASSERT_TRUE(p.accepted);
-  EXPECT_EQ(p.region.first, 10);
-  EXPECT_EQ(p.region.end, 14);
+  ASSERT_EQ(p.windows.size(), 1u);
+  const TSum& region = p.windows[0].sum;
+  EXPECT_EQ(region.first, 10);
+  EXPECT_EQ(region.end, 14);
   double sum = 0.0;
   for (int32_t j = 10; j < 14; ++j) sum += p.channels[j].value;
-  EXPECT_EQ(p.region.value, sum);
+  EXPECT_EQ(region.value, sum);
   const std::string paths[R_COUNT] = {"b0", "el", "co"};
   EXPECT_NE(PreviewText(p, paths, TextsFor(TEXTS_ENGLISH)).find("  10 .. 14 keV (channels 10..13)"),
             std::string::npos);
