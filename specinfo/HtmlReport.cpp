@@ -180,9 +180,7 @@ std::string LinesTable(const TPreview& p, const TTexts& texts) {
                    static_cast<int>(w.sum.end - 1));
       rows += "<td class=\"num\">" + sum.value + " " + Html("± ") + sum.sigma + "</td>";
       rows += "<td class=\"num\">" + RoundToSigma(w.before, w.sum.sigma).value + "</td>";
-      const double change = ChangeInSigmas(w);
-      rows +=
-          "<td class=\"num\">" + (std::isfinite(change) ? Number("%+.1f", change) : std::string()) + "</td>";
+      rows += "<td class=\"num\">" + ChangeText(ChangeInSigmas(w)) + "</td>";
     } else {
       rows += "<td colspan=\"4\">" + Html(texts.noChannel) + "</td>";
     }

@@ -79,9 +79,10 @@ void AppendCsvRow(std::string& out, const char* kind, const TWindowSum& w, bool 
 }  // namespace
 
 std::vector<TLine> LabLines(const TTexts& texts) {
-  return {{"Pb-214", 295.2}, {"Pb-214", 351.9},  {"I-131", 364.5},  {"Be-7", 477.6},
-          {texts.annihilation, 511.0}, {"Tl-208", 583.2}, {"Bi-214", 609.3}, {"Cs-137", 661.7},
-          {"K-40", 1460.8},  {"Bi-214", 1764.5}, {"Tl-208", 2614.5}};
+  return {{"Pb-214", 295.2},  {"Pb-214", 351.9},           {"I-131", 364.5},
+          {"Be-7", 477.6},    {texts.annihilation, 511.0}, {"Tl-208", 583.2},
+          {"Bi-214", 609.3},  {"Cs-137", 661.7},           {"K-40", 1460.8},
+          {"Bi-214", 1764.5}, {"Tl-208", 2614.5}};
 }
 
 int ReadLineList(const std::string& text, std::vector<TLine>& lines) {
@@ -132,6 +133,13 @@ double ChangeInSigmas(const TSum& sum, double before) {
 
 double ChangeInSigmas(const TWindowSum& w) { return ChangeInSigmas(w.sum, w.before); }
 
+std::string ChangeText(double change) {
+  std::string out;
+  if (std::isfinite(change))
+    AppendFormat(out, std::fabs(change) < 0.05 ? "%.1f" : "%+.1f", std::fabs(change) < 0.05 ? 0.0 : change);
+  return out;
+}
+
 std::string LinesText(const TPreview& p, const TTexts& texts) {
   std::string rows;
   for (const TWindowSum& w : p.windows) {
@@ -143,8 +151,7 @@ std::string LinesText(const TPreview& p, const TTexts& texts) {
       const TRounded r = RoundToSigma(w.sum.value, w.sum.sigma);
       sum = r.value + " ± " + r.sigma;
       before = RoundToSigma(w.before, w.sum.sigma).value;
-      const double c = ChangeInSigmas(w);
-      if (std::isfinite(c)) AppendFormat(change, "%+.1f", c);
+      change = ChangeText(ChangeInSigmas(w));
     } else {
       channels = texts.noChannel;
     }

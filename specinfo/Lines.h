@@ -46,13 +46,16 @@ void AddLines(TPreview& preview, const std::vector<TLine>& lines, double width);
 double ChangeInSigmas(const TWindowSum& window);
 double ChangeInSigmas(const TSum& sum, double before);
 
+// The change as the tables write it: signed, to a tenth, and "0.0" where it
+// rounds to nothing; empty where there is none.
+std::string ChangeText(double change);
+
 // The lab's lines as a table for people: name, energy, window, channels,
 // the result's sum ± uncertainty (rounded to it), BackAdsComp's current sum
 // and the change. Empty when the preview has no line window.
 std::string LinesText(const TPreview& preview, const TTexts& texts);
 
-// One CSV row per sum, not rounded to the uncertainty (12 significant digits): the whole result, each region and
-// each line's window (name, energy, window, channels, result, uncertainty,
-// BackAdsComp now, change in units of the uncertainty). A window without a
-// channel leaves the channel and sum fields empty.
+// One CSV row per sum, not rounded to the uncertainty (12 significant digits): the whole result, each region
+// and each line's window (name, energy, window, channels, result, uncertainty, BackAdsComp now, change in
+// units of the uncertainty). A window without a channel leaves the channel and sum fields empty.
 std::string SumsCsv(const TPreview& preview);

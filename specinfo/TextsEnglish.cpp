@@ -125,8 +125,8 @@ extern const TTexts kEnglishTexts = {
 
     "no channel",
     "annihilation",
-    "Lines (sum over a window around each line ± standard uncertainty; change = (result - BackAdsComp now) / "
-    "uncertainty)\n"
+    "Lines (sum over a window around each line ± standard uncertainty)\n"
+    "  change = (result - BackAdsComp now) / uncertainty\n"
     "  line                keV  window, keV          channels     result               BackAdsComp now     "
     "change\n",
     "bad window %s: give its width in keV, above 0\n",

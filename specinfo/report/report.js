@@ -291,7 +291,9 @@
           return [-m, m];
         } }
       },
-      axes: [{ label: t.energyAxis }, { size: 80 }],
+      // The same room for the y axis as the plot above, so that energies
+      // stand one above the other; its unit is the uncertainty.
+      axes: [{ label: t.energyAxis }, { label: "\u03c3", size: 80 }],
       series: [{ label: t.energyAxis }, { label: t.residual, stroke: colors.residual, width: 1,
                                           paths: adaptivePaths(), points: { show: false } }],
       legend: { show: false },

@@ -41,17 +41,24 @@ TEST_P(LineList, ReadsNameAndEnergyPerRow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, LineList,
-    ::testing::Values(
-        ListCase{"NamesWithBlanksCommentsAndCommas",
-                 "# our lines\nCs-137 661.66\n\n  Bi 214\t1764,5   # the second\r\n",
-                 0,
-                 {{"Cs-137", 661.66}, {"Bi 214", 1764.5}}},
-        ListCase{"CrLfRows", "A 1\r\nB 2\r\n", 0, {{"A", 1.0}, {"B", 2.0}}},
-        ListCase{"EnergyMissing", "K-40 1460.8\nCs-137\n", 2, {{"K-40", 1460.8}}},
-        ListCase{"EnergyNotANumber", "K-40 1460.8 keV\n", 1, {}},
-        ListCase{"EnergyNotAboveZero", "# x\nK-40 -5\n", 2, {}},
-        ListCase{"Empty", "\n# nothing\n", 0, {}}),
+    ::testing::Values(ListCase{"NamesWithBlanksCommentsAndCommas",
+                               "# our lines\nCs-137 661.66\n\n  Bi 214\t1764,5   # the second\r\n",
+                               0,
+                               {{"Cs-137", 661.66}, {"Bi 214", 1764.5}}},
+                      ListCase{"CrLfRows", "A 1\r\nB 2\r\n", 0, {{"A", 1.0}, {"B", 2.0}}},
+                      ListCase{"EnergyMissing", "K-40 1460.8\nCs-137\n", 2, {{"K-40", 1460.8}}},
+                      ListCase{"EnergyNotANumber", "K-40 1460.8 keV\n", 1, {}},
+                      ListCase{"EnergyNotAboveZero", "# x\nK-40 -5\n", 2, {}},
+                      ListCase{"Empty", "\n# nothing\n", 0, {}}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+
+TEST(ChangeText, SignedToATenthAndNothingUnsigned) {
+  EXPECT_EQ(ChangeText(13.349), "+13.3");
+  EXPECT_EQ(ChangeText(-2.76), "-2.8");
+  EXPECT_EQ(ChangeText(-0.02), "0.0");
+  EXPECT_EQ(ChangeText(0.04), "0.0");
+  EXPECT_EQ(ChangeText(std::nan("")), "");
+}
 
 TEST(LabLines, InEnergyOrderWithTheAnnihilationLineNamedInTheLanguage) {
   for (Language language : {TEXTS_RUSSIAN, TEXTS_ENGLISH}) {
@@ -83,9 +90,9 @@ struct WindowCase {
   const char* name;
   double energy, width;  // a width of 0 is the default window
   bool inRange;
-  double low, high;        // the window
-  int32_t first, last;     // its channels, or -1 for none
-  double sum;              // sum of j over the channels: also the sum's variance
+  double low, high;     // the window
+  int32_t first, last;  // its channels, or -1 for none
+  double sum;           // sum of j over the channels: also the sum's variance
 };
 
 void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
@@ -122,21 +129,22 @@ TEST_P(LineWindows, ChannelsSumsAndChange) {
   EXPECT_DOUBLE_EQ(ChangeInSigmas(w), (c.sum - before) / std::sqrt(c.sum));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, LineWindows,
-    ::testing::Values(
-        // 20.3 keV is in channel 20: channels 15..25, 15 + ... + 25 = 220.
-        WindowCase{"ElevenChannels", 20.3, 0.0, true, 15.0, 26.0, 15, 25, 220.0},
-        // Near the start the window is cut at the first channel: 0 + ... + 6.
-        WindowCase{"CutAtTheStart", 1.5, 0.0, true, 0.0, 7.0, 0, 6, 21.0},
-        // The result's upper end belongs to its last channel: 34 + ... + 39.
-        WindowCase{"AtTheUpperEnd", 40.0, 0.0, true, 34.0, 40.0, 34, 39, 219.0},
-        // 4 keV around 20.3: middles 18.5 .. 21.5.
-        WindowCase{"WidthGiven", 20.3, 4.0, true, 18.3, 22.3, 18, 21, 78.0},
-        // Narrower than a channel and between two middles: no channel.
-        WindowCase{"NoChannel", 20.7, 0.2, true, 20.6, 20.8, -1, -1, 0.0},
-        WindowCase{"OutsideTheResult", 45.0, 0.0, false, 0, 0, -1, -1, 0.0}),
-    [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, LineWindows,
+                         ::testing::Values(
+                             // 20.3 keV is in channel 20: channels 15..25, 15 + ... + 25 = 220.
+                             WindowCase{"ElevenChannels", 20.3, 0.0, true, 15.0, 26.0, 15, 25, 220.0},
+                             // Near the start the window is cut at the first channel: 0 + ... + 6.
+                             WindowCase{"CutAtTheStart", 1.5, 0.0, true, 0.0, 7.0, 0, 6, 21.0},
+                             // The result's upper end belongs to its last channel: 34 + ... + 39.
+                             WindowCase{"AtTheUpperEnd", 40.0, 0.0, true, 34.0, 40.0, 34, 39, 219.0},
+                             // 4 keV around 20.3: middles 18.5 .. 21.5.
+                             WindowCase{"WidthGiven", 20.3, 4.0, true, 18.3, 22.3, 18, 21, 78.0},
+                             // Narrower than a channel and between two middles: no channel.
+                             WindowCase{"NoChannel", 20.7, 0.2, true, 20.6, 20.8, -1, -1, 0.0},
+                             WindowCase{"OutsideTheResult", 45.0, 0.0, false, 0, 0, -1, -1, 0.0}),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(Regions, InTheOrderGivenAndEmptyOnesSaidSo) {
   TPreview p = FortyChannels();
@@ -168,13 +176,15 @@ TEST(LinesTable, TextAndCsvAgree) {
                       "                  +13.3\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("  Narrow             20.7  20.6 .. 20.8         no channel\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  Narrow             20.7  20.6 .. 20.8         no channel\n"), std::string::npos)
+      << text;
 
   std::istringstream csv(SumsCsv(p));
   std::string row;
   std::getline(csv, row);
   EXPECT_EQ(row,
-            "kind,name,energy_keV,low_keV,high_keV,first_channel,last_channel,result,sigma,back_ads_comp,change_sigma");
+            "kind,name,energy_keV,low_keV,high_keV,first_channel,last_channel,result,sigma,back_ads_comp,"
+            "change_sigma");
   std::getline(csv, row);
   // 0 + 1 + ... + 39 = 780 against 80 now; sqrt(780) = 27.928480...
   EXPECT_EQ(row.substr(0, 36), "total,,,0,40,0,39,780,27.9284800875,");

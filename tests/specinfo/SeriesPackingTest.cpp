@@ -16,8 +16,12 @@ namespace {
 
 // RFC 4648, section 10.
 TEST(SeriesPacking, Base64OfTheStandardsExamples) {
-  const char* const cases[][2] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-                                  {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
+  const char* const cases[][2] = {{"", ""},
+                                  {"f", "Zg=="},
+                                  {"fo", "Zm8="},
+                                  {"foo", "Zm9v"},
+                                  {"foob", "Zm9vYg=="},
+                                  {"fooba", "Zm9vYmE="},
                                   {"foobar", "Zm9vYmFy"}};
   for (const auto& c : cases) EXPECT_EQ(Base64(c[0]), c[1]) << c[0];
   // All 64 digits and a byte above 127.
@@ -36,8 +40,8 @@ TEST(SeriesPacking, DeflatedBytesInflateToTheSame) {
   EXPECT_LT(packed.size(), bytes.size());
   std::string back(bytes.size(), '\0');
   uLongf size = static_cast<uLongf>(back.size());
-  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(&back[0]), &size, reinterpret_cast<const Bytef*>(packed.data()),
-                       static_cast<uLong>(packed.size())),
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(&back[0]), &size,
+                       reinterpret_cast<const Bytef*>(packed.data()), static_cast<uLong>(packed.size())),
             Z_OK);
   EXPECT_EQ(size, bytes.size());
   EXPECT_EQ(back, bytes);
@@ -80,7 +84,8 @@ TEST_P(PlaneWidths, KeepTheirPrecisionAndNoMore) {
   const WidthCase& c = GetParam();
   std::vector<float> values;
   for (int i = 0; i < 5000; ++i)
-    values.push_back(static_cast<float>((i % 2 ? -1.0 : 1.0) * std::exp(0.013 * i - 30.0) * (1.0 + 0.37 * (i % 7))));
+    values.push_back(
+        static_cast<float>((i % 2 ? -1.0 : 1.0) * std::exp(0.013 * i - 30.0) * (1.0 + 0.37 * (i % 7))));
   values.push_back(0.0f);
   std::string blob;
   AppendPlanes(blob, values, c.bytes);
@@ -102,7 +107,8 @@ TEST_P(PlaneWidths, KeepTheirPrecisionAndNoMore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, PlaneWidths,
-                         ::testing::Values(WidthCase{"Four", 4, 0.0}, WidthCase{"Three", 3, std::ldexp(1.0, -16)},
+                         ::testing::Values(WidthCase{"Four", 4, 0.0},
+                                           WidthCase{"Three", 3, std::ldexp(1.0, -16)},
                                            WidthCase{"Two", 2, std::ldexp(1.0, -8)}),
                          [](const ::testing::TestParamInfo<WidthCase>& info) {
                            return std::string(info.param.name);

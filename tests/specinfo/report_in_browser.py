@@ -190,6 +190,12 @@ def shown_pair(value, sigma):
     return "%.*f" % (decimals, rounded + 0.0), "%.*f" % (decimals, round(sigma / 10 ** exponent) * 10 ** exponent)
 
 
+def change_text(change):
+    """A change in units of sigma as the reader reads it: to a tenth, signed
+    unless it is nothing."""
+    return "0.0" if abs(change) < 0.05 else "%+.1f" % change
+
+
 def run(args, **kwargs):
     return subprocess.run(args, check=True, capture_output=True, text=True, **kwargs).stdout
 
@@ -325,7 +331,7 @@ def check_lines(browser, checks, sums):
         expected = [line["name"], "%g" % float(line["energy_keV"]), "%.6g .. %.6g" % (low, high),
                     "%s..%s" % (line["first_channel"], line["last_channel"]), "%s ± %s" % (value, sigma),
                     shown_pair(float(line["back_ads_comp"]), float(line["sigma"]))[0],
-                    "%+.1f" % float(line["change_sigma"])]
+                    change_text(float(line["change_sigma"]))]
         if cells != expected:
             differences.append((cells, expected))
     checks.check("the lines table equals the sums CSV, rounded as the reader's rule says", not differences,
@@ -403,6 +409,7 @@ def check_residual(browser, checks, rows, comp_rows):
         main.setScale('x', {min: 1000, max: 1200});
         await testDrawn();
         return {values: u.data[1], scale: [u.scales.x.min, u.scales.x.max],
+                boxes: [[main.bbox.left, main.bbox.width], [u.bbox.left, u.bbox.width]],
                 canvas: document.querySelectorAll('#residual canvas').length};
     })()""")
     expected = [(f32(float(r["result"])) - float(c["content"])) / float(r["sigma"])
@@ -412,6 +419,8 @@ def check_residual(browser, checks, rows, comp_rows):
                  found["canvas"] >= 1 and len(got) == len(expected) and
                  all(close_to(a, b, 1e-4, 1e-4) for a, b in zip(got, expected)))
     checks.check("residual panel: follows the plot's zoom", found["scale"] == [1000, 1200], found["scale"])
+    checks.check("residual panel: its energies stand under the plot's", found["boxes"][0] == found["boxes"][1],
+                 found["boxes"])
 
 
 def check_png(browser, checks, out):
