@@ -439,8 +439,8 @@
       readout.textContent = String(e);
     });
   } else {
-    document.getElementById("controls").style.display = "none";
-    document.getElementById("hint").style.display = "none";
+    // A refused call: nothing to plot.
+    document.querySelectorAll("#controls, #hint, .panel-title").forEach(function (e) { e.style.display = "none"; });
     window.specinfoReady = true;
   }
 })();
