@@ -96,8 +96,8 @@ TPacked PackedSeries(const TPreview& p) {
   for (const auto& s : series) {
     AppendPlanes(blob, s.second.first, s.second.second);
     if (packed.layout.size() > 1) packed.layout += ',';
-    AppendFormat(packed.layout, "{\"name\":\"%s\",\"count\":%zu,\"bytes\":%d}", s.first,
-                 s.second.first.size(), s.second.second);
+    AppendFormat(packed.layout, "{\"name\":\"%s\",\"count\":%d,\"bytes\":%d}", s.first,
+                 static_cast<int>(s.second.first.size()), s.second.second);
   }
   packed.layout += "]";
   packed.base64 = Base64(Deflated(blob));
