@@ -8,10 +8,10 @@
 #include "platform/Platform.h"
 #include "procedure/CallCheck.h"
 #include "procedure/Combination.h"
-#include "procedure/ResultLock.h"
 #include "procedure/RunMessages.h"
 #include "spectrum/FileAccess.h"
 #include "spectrum/MessageText.h"
+#include "spectrum/SaveTarget.h"
 #include "spectrum/Spectrum.h"
 
 namespace {
@@ -60,19 +60,40 @@ void ShowLockFailed(const char* path, DWORD error) {
   ShowError(message);
 }
 
+// The result, opened for reading in its folder; INVALID_HANDLE_VALUE when
+// it does not open (or its folder did not).
+HANDLE OpenResult(const TSaveTarget* target) {
+  if (!target) return INVALID_HANDLE_VALUE;
+  TErrorOr<HANDLE> opened = target->folder.OpenForReading(target->name);
+  return opened ? *opened : INVALID_HANDLE_VALUE;
+}
+
 // The run from the loads on, with the result's lock held.
 void Run(int argc, char** argv) {
-  TResultLock lock;
-  switch (lock.Take(argv[3], kLockWaitMilliseconds)) {
-    case TResultLock::TAKEN: break;
-    case TResultLock::BUSY: ShowBusy(argv[3]); return;
-    case TResultLock::FAILED: ShowLockFailed(argv[3], lock.error()); return;
+  // The result's folder is fixed first: the lock, the read of the result,
+  // the checks and the save all act in that folder, whatever becomes of
+  // the path meanwhile. A folder that does not open leaves the result
+  // unread, which its report line tells.
+  TErrorOr<TSaveTarget> target = OpenSaveTarget(argv[3]);
+  TSaveTarget* where = target ? &*target : nullptr;
+  TFolderLock lock;
+  if (where) {
+    TErrorOr<TFolderLock> taken = where->folder.Lock(where->lockName, kLockWaitMilliseconds);
+    if (!taken) {
+      if (taken.error() == ERROR_BUSY)
+        ShowBusy(argv[3]);
+      else
+        ShowLockFailed(argv[3], taken.error());
+      return;
+    }
+    lock = std::move(*taken);
   }
   std::unique_ptr<TSpectrum> back0(new TSpectrum(argv[1]));
   std::unique_ptr<TSpectrum> backAdsElem(new TSpectrum(argv[2]));
-  std::unique_ptr<TSpectrum> backAdsComp(new TSpectrum(argv[3]));
+  std::unique_ptr<TSpectrum> backAdsComp(new TSpectrum());
+  backAdsComp->Load(argv[3], OpenResult(where));
   const TCallCheck check =
-      CheckCall(*back0, *backAdsElem, *backAdsComp, argv[4], argc == 6 ? argv[5] : nullptr);
+      CheckCall(*back0, *backAdsElem, *backAdsComp, where, argv[4], argc == 6 ? argv[5] : nullptr);
   if (check.Failed()) {
     lock.Release();
     char report[REPORT_SIZE] = {};
@@ -80,7 +101,8 @@ void Run(int argc, char** argv) {
     ShowError(report);
     return;
   }
-  CombineBackground(back0.get(), backAdsElem.get(), backAdsComp.get(), check.nAdsSample, check.nAdsBgd);
+  CombineBackground(back0.get(), backAdsElem.get(), backAdsComp.get(), where, check.nAdsSample,
+                    check.nAdsBgd);
 }
 
 }  // namespace

@@ -10,3 +10,7 @@ void ShowSaveFailure(const TSaveOutcome& outcome, const char* path);
 
 // Memory ran out while the background was computed; `path` is unchanged.
 void ShowOutOfMemory(const char* path);
+
+// A background could not be re-binned (its own box told why): the result
+// was not computed and `path` is unchanged.
+void ShowNotComputed(const char* path);

@@ -74,13 +74,37 @@ struct TWindowSum {
   double before = 0.0;           // BackAdsComp's current content over the same channels
 };
 
-enum WarningKind { W_EXTRAPOLATION, W_UNCOVERED, W_OVERLAP, W_TIMES };
+enum WarningKind {
+  W_EXTRAPOLATION,
+  W_UNCOVERED,
+  W_OVERLAP,
+  W_TIMES,
+  W_COUNT_NO_DIGITS,     // a count argument without digits, read as 0
+  W_COUNT_IGNORED_REST,  // a count argument with more after its digits
+  W_COUNT_TOO_LARGE,     // a count argument whose digits do not fit 32 bits
+  W_BGD_FRACTION,        // nAdsBgd from a "Параметр 1" that is not a whole number
+  W_NO_CHANNELS,         // an input without channels: the result has none
+  W_RESULT_SHORTER,      // the result has fewer channels than BackAdsComp
+  W_REBIN_REFUSED,       // fonsub cannot re-bin an input and stops
+  W_OUT_OF_MEMORY,       // memory ran out working out the result
+};
 
+// The counts of a call, by the role field of the warnings about them.
+enum CountRole { C_N_ADS_SAMPLE = 0, C_N_ADS_BGD, C_COUNT };
+extern const char* const kCountNames[C_COUNT];
+
+// The numbers of each kind: W_EXTRAPOLATION r, the lowest channel, the
+// negative channels; W_UNCOVERED the channels; W_OVERLAP the percent of the
+// result's range and of the input's own; W_TIMES the ratio; the count
+// warnings the count read; W_BGD_FRACTION "Параметр 1" and the count read;
+// W_RESULT_SHORTER the energy above which nothing is computed, BackAdsComp's
+// channels and the result's.
 struct TWarning {
   WarningKind kind;
-  int role;     // the input concerned, or -1
+  int role;     // the input concerned (or, for a count argument, its CountRole), or -1
   double x, y;  // the numbers the warning names
   int32_t count;
+  std::string argument = "";  // the count argument concerned, as given
 };
 
 // Thresholds of the warnings.
@@ -92,6 +116,10 @@ struct TPreview {
   TInputInfo inputs[R_COUNT];
   float param1 = 0.0f;  // BackAdsElem's "Параметр 1"
   bool accepted = false;
+  // fonsub computes and writes the result: false when it would stop after
+  // accepting the call (a re-binning it cannot do, memory that runs out);
+  // the first warning says why, and there are no result channels.
+  bool finished = false;
   TFactors factors{0.0, 0.0, 0.0};
   int32_t resultChannels = 0;
   std::vector<TResultChannel> channels;
@@ -101,7 +129,7 @@ struct TPreview {
   std::vector<TWarning> warnings;
   std::unique_ptr<TSpectrum> result;  // BackAdsComp refilled, as fonsub would save it
   // The sum of result channels [first, end) with its uncertainty, from the
-  // old channels of both inputs; set when the call is accepted.
+  // old channels of both inputs; set when the result is computed.
   std::function<TSum(const TPreview& preview, int32_t first, int32_t end)> sumOf;
 };
 

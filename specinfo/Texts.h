@@ -47,8 +47,8 @@ struct TTexts {
   const char* previewArguments;
   const char* notLoaded;    // "%s %s": file, status in words
   const char* cannotWrite;  // "%s": file
-  const char* outIsInput;
-  const char* refused;  // the preview's message when fonsub would refuse the call
+  const char* sameFile;     // "%s %s": two names of one file, the one specinfo would write first
+  const char* refused;      // the preview's message when fonsub would refuse the call
 
   // The preview.
   const char* previewTitle;
@@ -110,6 +110,20 @@ struct TTexts {
   const char* tableTotal;
   const char* tableRegion;  // "%.6g %.6g": the energies
   const char* tableWarning;
+
+  // How the counts are read, and a run that fonsub would not finish.
+  const char* countNoDigits;       // "%s '%s'": count name, argument
+  const char* countIgnoredRest;    // "%s '%s' %d": count name, argument, the count read
+  const char* countTooLarge;       // "%s '%s'": count name, argument
+  const char* bgdFraction;         // "%.9g %d": param1, the nAdsBgd it gives
+  const char* noChannels;          // "%s": role
+  const char* resultShorter;       // "%d %d %d %.6g": result's channels, BackAdsComp's, lost, energy
+  const char* rebinRefused;        // "%s": role
+  const char* outOfMemoryRebin;    // "%s": role
+  const char* outOfMemoryCombine;  // no argument
+  const char* runStops;            // after "Call: fonsub accepts it." when it would not finish
+  const char* stopsMessage;        // the preview's message then
+  const char* csvWarning;          // "%s": a warning, on standard error beside the CSV
 
   // Added with the lab's lines, the units and the residual panel.
   const char* noChannel;     // a window without a channel

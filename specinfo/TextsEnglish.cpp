@@ -57,7 +57,8 @@ extern const TTexts kEnglishTexts = {
     "--preview takes Back0 BackAdsElem BackAdsComp nAdsSample [nAdsBgd] (see specinfo --help)\n",
     "%s: %s\n",
     "could not write %s\n",
-    "--out and --html must name other files than the three of the call\n",
+    "%s and %s are one file: --out and --html must name other files than the three of the call, and not each "
+    "other; nothing was written\n",
     "fonsub would refuse this call\n",
 
     "fonsub preview (no file is changed)\n",
@@ -122,6 +123,20 @@ extern const TTexts kEnglishTexts = {
     "Result total ± uncertainty",
     "Sum %.6g .. %.6g keV ± uncertainty",
     "Warning",
+
+    "  %s '%s' has no digits: fonsub reads it as 0\n",
+    "  %s '%s' is read as %d: fonsub reads the digits up to the first other character and ignores the rest\n",
+    "  %s '%s' does not fit a 32-bit count: fonsub refuses it\n",
+    "  BackAdsElem's \"Параметр 1\" is %.9g: fonsub reads nAdsBgd from it as %d\n",
+    "  %s has no channels: the result will have none\n",
+    "  the result keeps %d of BackAdsComp's %d channels: %d are lost, nothing is computed above %.6g keV\n",
+    "  %s has no channels and another calibration than BackAdsComp: fonsub cannot re-bin it, says so in a"
+    " message box and writes nothing\n",
+    "  memory ran out re-binning %s: no result worked out\n",
+    "  memory ran out combining the channels: no result worked out\n",
+    "Run: fonsub stops after the checks and writes nothing; BackAdsComp stays as it is (see the warnings).\n",
+    "fonsub would stop without writing the result\n",
+    "warning: %s\n",
 
     "no channel",
     "annihilation",

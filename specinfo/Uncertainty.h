@@ -13,28 +13,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "energy/ChannelMap.h"
 #include "spectrum/Spectrum.h"
 
-// The share of one old channel in a new channel.
-struct TShare {
-  int32_t channel;  // old channel
-  float fraction;   // as the re-binning multiplies its content
-};
-
-// Per new channel the old channels it takes and their fractions.
-struct TChannelMap {
-  std::vector<int32_t> first;  // new channel j takes shares[first[j]] up to shares[first[j + 1]]
-  std::vector<TShare> shares;
-  int32_t oldChannels = 0;  // old channels with contents
-  bool capped = false;      // the re-binning stopped at the most channels a spectrum holds
-
-  int32_t NewChannels() const { return static_cast<int32_t>(first.size()) - 1; }
-  // The sum of the fractions of new channel j: 0 where no old channel reaches.
-  double Coverage(int32_t j) const;
-};
-
-// The map of re-binning `input` onto the calibration of `target`, with the
-// boundaries, the index bounds and the end of the re-binning (TEnorm).
+// The map of re-binning `input` onto the calibration of `target`, from the
+// re-binning itself (RebinSpectrum on a copy); the identity where it leaves
+// the channels alone or fails.
 TChannelMap RebinningMap(const TSpectrum& input, const TSpectrumHeader& target);
 
 // The map of a spectrum that is not re-binned: channel i is old channel i.

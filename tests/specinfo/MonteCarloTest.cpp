@@ -39,7 +39,8 @@ std::vector<float> Means(double level, double slope) {
 
 struct ModelCase {
   const char* name;
-  float compA0, compA1;  // the inputs have 0 keV and 1 keV per channel
+  float compA0, compA1;    // the inputs have 0 keV and 1 keV per channel
+  bool sharesOldChannels;  // neighbouring result channels take parts of one old channel
 };
 
 // Named in test listings by its name alone.
@@ -115,7 +116,7 @@ TEST_P(MonteCarlo, SpreadOfDrawnResultsMatchesTheModel) {
   // would miss the sum's spread by far more than the tolerance.
   double naive = 0.0;
   for (int32_t j = modelRegion.first; j < modelRegion.end; ++j) naive += modelVariance(j);
-  if (std::string(c.name) == "Rebinned") {
+  if (c.sharesOldChannels) {
     EXPECT_GT(std::fabs(regionVariance / naive - 1.0), 3.0 * kVarianceTolerance);
   } else {
     EXPECT_DOUBLE_EQ(naive, modelRegion.sigma * modelRegion.sigma);
@@ -123,8 +124,8 @@ TEST_P(MonteCarlo, SpreadOfDrawnResultsMatchesTheModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Model, MonteCarlo,
-                         ::testing::Values(ModelCase{"SameCalibration", 0.0f, 1.0f},
-                                           ModelCase{"Rebinned", 0.3f, 0.7f}),
+                         ::testing::Values(ModelCase{"SameCalibration", 0.0f, 1.0f, false},
+                                           ModelCase{"Rebinned", 0.3f, 0.7f, true}),
                          [](const ::testing::TestParamInfo<ModelCase>& info) {
                            return std::string(info.param.name);
                          });

@@ -231,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--lang", "en", "--preview", "--out", "@b.spe", "@a.spe", "@b.spe", "@a.spe", "1"},
                  2,
                  "",
-                 "specinfo: --out and --html must name other files than the three of the call\n"},
+                 "specinfo: @b.spe and @b.spe are one file: --out and --html must name other files than the "
+                 "three of the call, and not each other; nothing was written\n"},
         ExitCase{"ReportNotWritable",
                  {"--lang", "en", "--preview", "--html", "@none/r.html", "@a.spe", "@b.spe", "@a.spe", "1"},
                  2,
