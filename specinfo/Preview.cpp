@@ -5,6 +5,7 @@
 
 #include "energy/Rebin.h"
 #include "procedure/Counts.h"
+#include "specinfo/Lines.h"
 #include "specinfo/Uncertainty.h"
 
 const char* const kCountNames[C_COUNT] = {"nAdsSample", "nAdsBgd"};
@@ -173,8 +174,8 @@ void TabulateChannels(TPreview& p, const TAligned& aligned, const TSpectrum* ori
     c.elem = static_cast<double>(aligned.elem.GetValue(j)) * f.k3;
     c.value = result.GetValue(j);
     c.before = backAdsComp.GetValue(j);
-    const double varA = MappedVariance(aligned.maps[0], *originals[0], j);
-    const double varB = MappedVariance(aligned.maps[1], *originals[1], j);
+    const double varA = MappedSingleChannelVariance(aligned.maps[0], *originals[0], j);
+    const double varB = MappedSingleChannelVariance(aligned.maps[1], *originals[1], j);
     c.sigma = std::sqrt(w.a * w.a * varA + w.b * w.b * varB);
     c.back0Sigma = std::sqrt(varA) * std::fabs(f.k2 * f.k3);
     c.elemSigma = std::sqrt(varB) * std::fabs(f.k3);
@@ -183,32 +184,30 @@ void TabulateChannels(TPreview& p, const TAligned& aligned, const TSpectrum* ori
 
 // The sum of result channels [first, end) with its uncertainty, taken from
 // the old channels of both inputs.
-TSum SumOver(const TPreview& p, int32_t first, int32_t end, const TAligned& aligned,
-             const TSpectrum* originals[2]) {
+TSum SumOver(const TPreview& p, int32_t first, int32_t end, const TChannelMap (&maps)[2],
+             const TSpectrum* const originals[2]) {
   TSum sum;
   sum.first = first;
   sum.end = end;
   for (int32_t j = first; j < end; ++j) sum.value += p.channels[j].value;
   const TWeights w = WeightsOf(p.factors);
-  const double varA = WeightedVariance(RegionWeights(aligned.maps[0], first, end), *originals[0]);
-  const double varB = WeightedVariance(RegionWeights(aligned.maps[1], first, end), *originals[1]);
+  const double varA = WeightedVariance(RegionWeights(maps[0], first, end), *originals[0]);
+  const double varB = WeightedVariance(RegionWeights(maps[1], first, end), *originals[1]);
   sum.sigma = std::sqrt(w.a * w.a * varA + w.b * w.b * varB);
   return sum;
 }
 
-// The total, and the region's sum over the channels whose middle lies in it.
+// The total, and the means to sum other channels later (the regions, the
+// lines' windows), which need the inputs and their maps as they are now.
 void AddSums(TPreview& p, const TAligned& aligned, const TSpectrum* originals[2]) {
-  p.total = SumOver(p, 0, p.resultChannels, aligned, originals);
-  if (!p.hasRegion) return;
-  int32_t first = p.resultChannels, last = -1;
-  for (int32_t j = 0; j < p.resultChannels; ++j) {
-    const double middle = (p.channels[j].low + p.channels[j].high) * 0.5;
-    if (middle >= p.regionLow && middle <= p.regionHigh) {
-      first = std::min(first, j);
-      last = std::max(last, j);
-    }
-  }
-  p.region = last >= first ? SumOver(p, first, last + 1, aligned, originals) : TSum{};
+  p.total = SumOver(p, 0, p.resultChannels, aligned.maps, originals);
+  for (const TResultChannel& c : p.channels) p.totalBefore += c.before;
+  const TChannelMap maps[2] = {aligned.maps[0], aligned.maps[1]};
+  const TSpectrum back0(*originals[0]), elem(*originals[1]);
+  p.sumOf = [maps, back0, elem](const TPreview& preview, int32_t first, int32_t end) {
+    const TSpectrum* const kept[2] = {&back0, &elem};
+    return SumOver(preview, first, end, maps, kept);
+  };
 }
 
 // What the result tells: extrapolation, inputs without channels, channels
@@ -282,13 +281,11 @@ TPreview MakePreview(const TSpectrum& back0, const TSpectrum& backAdsElem, const
   p.finished = RunOnCopies(p, aligned, backAdsComp);
   if (!p.finished) return p;
 
-  p.hasRegion = region;
-  p.regionLow = regionLow;
-  p.regionHigh = regionHigh;
   const TSpectrum* originals[2] = {&back0, &backAdsElem};
   DescribeAlignment(p, aligned, *p.result);
   TabulateChannels(p, aligned, originals, backAdsComp);
   AddSums(p, aligned, originals);
+  if (region) AddRegion(p, regionLow, regionHigh);
   CheckResult(p);
   return p;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,18 @@ struct TSum {
   double sigma = 0.0;
 };
 
+// A window of energies with the sums over the result channels whose middle
+// lies inside it: a region asked for, or the window around a line of the
+// lab's list (specinfo/Lines.h).
+struct TWindowSum {
+  bool isLine = false;
+  std::string name;              // the line's name; empty for a region
+  double energy = 0.0;           // the line's energy, keV
+  double low = 0.0, high = 0.0;  // the window, keV
+  TSum sum;                      // first == end when no channel's middle lies inside
+  double before = 0.0;           // BackAdsComp's current content over the same channels
+};
+
 enum WarningKind {
   W_EXTRAPOLATION,
   W_UNCOVERED,
@@ -111,17 +124,19 @@ struct TPreview {
   int32_t resultChannels = 0;
   std::vector<TResultChannel> channels;
   TSum total;
-  bool hasRegion = false;
-  double regionLow = 0.0, regionHigh = 0.0;
-  TSum region;
+  double totalBefore = 0.0;         // BackAdsComp's current content over the result's channels
+  std::vector<TWindowSum> windows;  // the regions asked for, then the lab's lines
   std::vector<TWarning> warnings;
   std::unique_ptr<TSpectrum> result;  // BackAdsComp refilled, as fonsub would save it
+  // The sum of result channels [first, end) with its uncertainty, from the
+  // old channels of both inputs; set when the result is computed.
+  std::function<TSum(const TPreview& preview, int32_t first, int32_t end)> sumOf;
 };
 
 // The preview of a call with the three spectra loaded from their files and
 // the count arguments (`bgdArgument` null when absent). The spectra are not
-// changed. With `region`, the sum over the result channels whose middle
-// lies in [regionLow, regionHigh] keV.
+// changed. With `region`, the first window is the sum over the result
+// channels whose middle lies in [regionLow, regionHigh] keV.
 TPreview MakePreview(const TSpectrum& back0, const TSpectrum& backAdsElem, const TSpectrum& backAdsComp,
                      const char* sampleArgument, const char* bgdArgument, bool region, double regionLow,
                      double regionHigh);

@@ -1,6 +1,8 @@
 #include "specinfo/PreviewText.h"
 
 #include "specinfo/Format.h"
+#include "specinfo/Lines.h"
+#include "specinfo/Rounding.h"
 #include "specinfo/SpecInfo.h"
 
 const char* const kRoleNames[R_COUNT] = {"Back0", "BackAdsElem", "BackAdsComp"};
@@ -49,16 +51,21 @@ void AppendOutcome(std::string& out, const TPreview& p, const TTexts& texts) {
   out += '\n';
 
   out += texts.totalsTitle;
-  AppendFormat(out, texts.totalLine, p.total.value, p.total.sigma);
-  if (p.hasRegion) {
-    if (p.region.end > p.region.first)
-      AppendFormat(out, texts.regionLine, p.regionLow, p.regionHigh, static_cast<int>(p.region.first),
-                   static_cast<int>(p.region.end - 1), p.region.value, p.region.sigma);
+  const TRounded total = RoundToSigma(p.total.value, p.total.sigma);
+  AppendFormat(out, texts.totalLine, total.value.c_str(), total.sigma.c_str());
+  for (const TWindowSum& w : p.windows) {
+    if (w.isLine) continue;
+    const TRounded sum = RoundToSigma(w.sum.value, w.sum.sigma);
+    if (w.sum.end > w.sum.first)
+      AppendFormat(out, texts.regionLine, w.low, w.high, static_cast<int>(w.sum.first),
+                   static_cast<int>(w.sum.end - 1), sum.value.c_str(), sum.sigma.c_str());
     else
-      AppendFormat(out, texts.regionEmpty, p.regionLow, p.regionHigh);
+      AppendFormat(out, texts.regionEmpty, w.low, w.high);
   }
   out += texts.uncertaintyNote;
   out += '\n';
+  const std::string lines = LinesText(p, texts);
+  if (!lines.empty()) out += lines + '\n';
 }
 
 }  // namespace

@@ -45,6 +45,15 @@ double MappedVariance(const TChannelMap& map, const TSpectrum& old, int32_t j) {
   return sum;
 }
 
+double MappedSingleChannelVariance(const TChannelMap& map, const TSpectrum& old, int32_t j) {
+  double sum = 0.0;
+  for (int32_t s = map.first[j]; s < map.first[j + 1]; ++s) {
+    const double f = map.shares[s].fraction;
+    sum += f * f * SingleChannelVariance(old.GetValue(map.shares[s].channel));
+  }
+  return sum;
+}
+
 std::vector<double> RegionWeights(const TChannelMap& map, int32_t from, int32_t to) {
   std::vector<double> weights(static_cast<size_t>(map.oldChannels), 0.0);
   if (from < 0) from = 0;

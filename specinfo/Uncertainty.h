@@ -31,9 +31,19 @@ TChannelMap AlignmentMap(const TSpectrum& input, const TSpectrumHeader& target);
 // The variance of an old channel's content under the Poisson model.
 inline double CountVariance(float content) { return content > 0.0f ? static_cast<double>(content) : 0.0; }
 
+// What one channel's count tells of its own variance: the count plus 1, the
+// variance of the Poisson mean given the count under a flat prior. A channel
+// that counted 0 (or less) is not taken as certain: its mean may well be
+// near 1. Sums keep CountVariance, which is unbiased and right there; this
+// is for single channels, where a sparse spectrum has many counts of 0.
+inline double SingleChannelVariance(float content) { return CountVariance(content) + 1.0; }
+
 // sum(fraction * old) and sum(fraction^2 * variance(old)) for new channel j.
 double MappedValue(const TChannelMap& map, const TSpectrum& old, int32_t j);
 double MappedVariance(const TChannelMap& map, const TSpectrum& old, int32_t j);
+// sum(fraction^2 * SingleChannelVariance(old)) for new channel j: the
+// variance of a single channel as its own counts tell it.
+double MappedSingleChannelVariance(const TChannelMap& map, const TSpectrum& old, int32_t j);
 
 // Per old channel the sum of its fractions over new channels [from, to).
 std::vector<double> RegionWeights(const TChannelMap& map, int32_t from, int32_t to);

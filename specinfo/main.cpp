@@ -10,6 +10,7 @@
 #include "specinfo/Format.h"
 #include "specinfo/HtmlReport.h"
 #include "specinfo/Language.h"
+#include "specinfo/Lines.h"
 #include "specinfo/OutputFiles.h"
 #include "specinfo/Preview.h"
 #include "specinfo/PreviewText.h"
@@ -27,6 +28,31 @@ int CannotWrite(const TTexts& texts, const std::string& path) {
   std::string message;
   AppendFormat(message, texts.cannotWrite, path.c_str());
   return Fail(texts, message, 2);
+}
+
+// The whole of the file `path`, through the program's own file helpers.
+bool ReadFile(const std::string& path, std::string& bytes) {
+  HANDLE file = OpenFileChecked(path.c_str(), FM_READ, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  char buffer[4096];
+  for (uint32_t got; (got = ReadBytes(file, buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
+  return CloseFile(file);
+}
+
+// The lines to sum: the file's, or the lab's own list.
+bool ReadLines(const TCommandLine& c, const TTexts& texts, std::vector<TLine>& lines, std::string& error) {
+  if (c.lines.empty()) {
+    lines = LabLines(texts);
+    return true;
+  }
+  std::string text;
+  if (!ReadFile(c.lines, text)) {
+    AppendFormat(error, texts.cannotRead, c.lines.c_str());
+    return false;
+  }
+  const int bad = ReadLineList(text, lines);
+  if (bad) AppendFormat(error, texts.badLineList, c.lines.c_str(), bad);
+  return bad == 0;
 }
 
 int Describe(const TCommandLine& c, const TTexts& texts) {
@@ -61,13 +87,18 @@ int Preview(const TCommandLine& c, const TTexts& texts) {
     AppendFormat(message, texts.sameFile, clash->written.c_str(), clash->other.c_str());
     return Fail(texts, message, 2);
   }
+  std::vector<TLine> lines;
+  std::string error;
+  if (!ReadLines(c, texts, lines, error)) return Fail(texts, error, 2);
   const TSpectrum back0(paths[R_BACK0].c_str());
   const TSpectrum backAdsElem(paths[R_BACK_ADS_ELEM].c_str());
   const TSpectrum backAdsComp(paths[R_BACK_ADS_COMP].c_str());
   TPreview p = MakePreview(back0, backAdsElem, backAdsComp, a[3].c_str(),
-                           a.size() == 5 ? a[4].c_str() : nullptr, c.hasRegion, c.regionLow, c.regionHigh);
-  WriteConsoleText(stdout, c.csv ? PreviewCsv(p) : PreviewText(p, paths, texts));
-  if (c.csv) WriteConsoleText(stderr, PreviewWarnings(p, texts));
+                           a.size() == 5 ? a[4].c_str() : nullptr, false, 0.0, 0.0);
+  for (const TCommandLine::TRegion& region : c.regions) AddRegion(p, region.low, region.high);
+  AddLines(p, lines, c.window);
+  WriteConsoleText(stdout, c.csv ? PreviewCsv(p) : c.csvSums ? SumsCsv(p) : PreviewText(p, paths, texts));
+  if (c.csv || c.csvSums) WriteConsoleText(stderr, PreviewWarnings(p, texts));
   if (!c.html.empty() && !WriteReplacing(c.html, HtmlReport(p, paths, texts, c.language)))
     return CannotWrite(texts, c.html);
   if (!p.accepted) return Fail(texts, texts.refused, 1);

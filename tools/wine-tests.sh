@@ -5,7 +5,7 @@
 # one runs under wine64 on Xvfb. Its files and wine prefix go to build-wine/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh cmake make g++ python3 wine64 xvfb xauth locales icoutils file
+bash tools/install-deps.sh cmake make g++ zlib1g-dev python3 wine64 xvfb xauth locales icoutils file
 
 # Wine takes its ANSI code page, 1251, from the Russian locale.
 if ! locale -a | grep -qix 'ru_RU\.utf-\?8'; then

@@ -430,10 +430,12 @@ TEST(Preview, RegionTakesTheChannelsWhoseMiddleIsInside) {
   auto comp = MakeSpectrum(Make(100, 0, 1, {}).header, Ramp(30, 0, 0));
   const TPreview p = MakePreview(*back0, *elem, *comp, "1", "1", true, 10.0, 14.0);
   ASSERT_TRUE(p.accepted);
-  EXPECT_EQ(p.region.first, 10);
-  EXPECT_EQ(p.region.end, 14);
-  EXPECT_EQ(p.region.value, 41.0);
-  EXPECT_DOUBLE_EQ(p.region.sigma, std::sqrt(41.0));
+  ASSERT_EQ(p.windows.size(), 1u);
+  const TSum& region = p.windows[0].sum;
+  EXPECT_EQ(region.first, 10);
+  EXPECT_EQ(region.end, 14);
+  EXPECT_EQ(region.value, 41.0);
+  EXPECT_DOUBLE_EQ(region.sigma, std::sqrt(41.0));
   const std::string paths[R_COUNT] = {"b0", "el", "co"};
   EXPECT_NE(PreviewText(p, paths, TextsFor(TEXTS_ENGLISH)).find("  10 .. 14 keV (channels 10..13)"),
             std::string::npos);
