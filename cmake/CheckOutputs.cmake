@@ -2,8 +2,9 @@
 # input sets (make_inputs) and on the example spectra and fails unless every
 # result file is, byte for byte, the one the program wrote before its inner
 # loops were rewritten for speed. The SHA-256 of each was recorded from that
-# build, not derived from anything; a mismatch says that a result changed,
-# not which one is right (the unit tests of each step say that). The sets
+# build; those of the example spectra are also worked out without the
+# program (below). A mismatch says that a result changed, not which one is
+# right (the unit tests of each step say that). The sets
 # cover straight-line, quadratic and corrected calibrations with each axis
 # transform, results with fewer channels than their inputs, and spectra of
 # more than 64000 channels. A failure names each set whose result changed,
@@ -22,9 +23,12 @@ set(CASES
   "quadratic-65535|quadratic 65535|3 2|cc0f59fe9ad963901e68cf24a64fd67ecb4fdef356b7d649430668d6171d89d1"
   "correction-16384|correction 16384|3 2|894c8dfeb9bb89740c698dad7d37f7d2eeb794c548e422deecceb651d8469e45"
   "correction-65535|correction 65535|5 2|6df5d920834d96cebf98988ad6bb764f9b8b75a4a061aa0813859bd4390146be"
+  # The example spectra (the second row is the run of tools/example.sh, 1
+  # adsorber against the 2 of "Параметр 1"): these two checksums have a
+  # source besides the build, tests/procedure/independent_result.py, which
+  # works the result out again without the program's code (the test
+  # ExampleResultsWorkedIndependently).
   "examples|examples|2|bb217fa578af18b95e72742f6f3a077fa89e69963de6030eb7fabb3b6e303057"
-  # The run of tools/example.sh (1 adsorber against the 2 of "Параметр 1"),
-  # recorded later than the others, from the build that made it the example.
   "examples-1|examples|1|5d3ffad0689b6c091862c9dc7cce504ca0b728df0b7c3bece50ad634603da5f9"
 )
 

@@ -4,13 +4,9 @@
 
 #include <cstdint>
 
+#include "energy/Rebin.h"
 #include "platform/Platform.h"
 #include "spectrum/Spectrum.h"
-
-// Option bits of TEnorm.
-enum : uint32_t {
-  NF_IDENTITY_CAL = 4,  // the result gets the identity base calibration (1, 0, 0)
-};
 
 class TEnorm {
  public:
@@ -25,7 +21,8 @@ class TEnorm {
   //  - "Недостаточно памяти для нормализации спектра %s" when memory ran
   //    out: for the work copy, or for channels that the storage could not
   //    grow to hold short of MAX_CHANNELS.
-  // %s is the spectrum's file name, cut to fit the message.
+  // %s is the spectrum's file name, cut to fit the message. The re-binning
+  // itself is RebinSpectrum's; options as there (NF_IDENTITY_CAL).
   int Normalize(TSpectrum* spectrum, TSpectrumHeader target);
 
   HWND owner;

@@ -55,20 +55,51 @@ inline TRangeEnd MakeRangeEnd(const TChannelValues& values, float position, doub
   return TRangeEnd{position, index, static_cast<float>(index), values.Get(index - 1)};
 }
 
+// Where a range's contents come from, told to `shares` as IntegrateBetween
+// takes them: Part(channel, fraction) for a channel it takes a fraction of,
+// Whole(first, last) for channels first to last taken whole (the channels
+// without contents among them included). TNoShares is told nothing, and
+// costs nothing.
+struct TNoShares {
+  void Part(int32_t, float) {}
+  void Whole(int32_t, int32_t) {}
+};
+
 // The contents between the channel positions `from` and `to`, contents
-// spread evenly over each channel; 0 for an empty range.
-inline float IntegrateBetween(const TChannelValues& values, const TRangeEnd& from, const TRangeEnd& to) {
+// spread evenly over each channel; 0 for an empty range. The old channels
+// and fractions behind it go to `shares`, the channel holding `from` first,
+// the one holding `to` last.
+template <typename TShares>
+inline float IntegrateBetween(const TChannelValues& values, const TRangeEnd& from, const TRangeEnd& to,
+                              TShares& shares) {
   if (!(to.position > 0.0f)) return 0.0f;
   if (!(from.position < to.position)) return 0.0f;
   // Single precision throughout, in this order: the output file depends on
   // it. With from below to, the index of to is never below that of from.
   const int32_t apart = to.index - from.index;
-  if (apart == 0) return from.contents * (to.position - from.position);
+  if (apart == 0) {
+    const float fraction = to.position - from.position;
+    shares.Part(from.index - 1, fraction);
+    return from.contents * fraction;
+  }
+  const float firstFraction = from.indexAsFloat - from.position;
+  const float lastFraction = (to.position + 1.0f) - to.indexAsFloat;
+  shares.Part(from.index - 1, firstFraction);
   // Whole channels lie between the two ends only when the ends are two or
   // more channels apart; otherwise the sum is its starting 0.
-  const float sum = apart >= 2 ? SumChannels(values, from.index, to.index - 2) : 0.0f;
-  const float part = from.contents * (from.indexAsFloat - from.position) + sum;
-  return to.contents * ((to.position + 1.0f) - to.indexAsFloat) + part;
+  float sum = 0.0f;
+  if (apart >= 2) {
+    sum = SumChannels(values, from.index, to.index - 2);
+    shares.Whole(from.index, to.index - 2);
+  }
+  shares.Part(to.index - 1, lastFraction);
+  const float part = from.contents * firstFraction + sum;
+  return to.contents * lastFraction + part;
+}
+
+inline float IntegrateBetween(const TChannelValues& values, const TRangeEnd& from, const TRangeEnd& to) {
+  TNoShares none;
+  return IntegrateBetween(values, from, to, none);
 }
 
 // The contents between the channel positions `from` and `to`. The indices

@@ -23,8 +23,8 @@ enum : uint8_t {
   OPT_BACK0_AS_ELEM = 0x06,     //   Back0's path also as BackAdsElem
   OPT_RESULT_READ_ONLY = 0x08,  // the result file is read-only
   OPT_OLD_BACKUP = 0x10,        // a read-only older backup of the result is there
-  OPT_SHORT_TRANSFER = 0x20,    // the failing call moves half its bytes instead
-  OPT_ERROR_SHIFT = 6,          // bits 6-7: which error the failing call gives (kFaultErrors)
+  OPT_SHORT_TRANSFER = 0x20,    // the failing system call moves part of its bytes instead
+  OPT_ERROR_SHIFT = 6,          // bits 6-7: which errno the failing call gives (kFaultErrors)
 };
 
 struct ProcedureInput {

@@ -7,6 +7,7 @@
 // the result file holds its old bytes, or else they are under its ".BAK"
 // name; a run that showed no box wrote a result that loads, with the old
 // one kept; no file is left open.
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,13 +17,13 @@
 #include "platform/unix/TestHooks.h"
 #include "procedure/Procedure.h"
 #include "spectrum/Spectrum.h"
+#include "support/SyscallFaults.h"
 
 namespace {
 
-// The errors a failing call gives: a refusal, a file that seems to be gone,
-// a full disk, another program holding the file.
-const DWORD kFaultErrors[4] = {ERROR_ACCESS_DENIED, ERROR_FILE_NOT_FOUND, ERROR_DISK_FULL,
-                               ERROR_SHARING_VIOLATION};
+// The errors a failing system call gives: a refusal, a file that seems to
+// be gone, a full disk, another program holding the file.
+const int kFaultErrors[4] = {EACCES, ENOENT, ENOSPC, EBUSY};
 
 std::string Contents(const std::string& path) {
   std::string bytes;
@@ -68,16 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const int descriptors = fuzz::OpenDescriptors();
   if (input.failingCall != 0) {
-    platform_hooks::Fault fault;
-    fault.call = platform_hooks::FileCall::Any;
+    test_faults::SyscallFault fault;
     fault.nth = input.failingCall;
-    fault.kind = (input.options & OPT_SHORT_TRANSFER) ? platform_hooks::FaultKind::ShortTransfer
-                                                      : platform_hooks::FaultKind::Error;
+    fault.kind = (input.options & OPT_SHORT_TRANSFER) ? test_faults::SyscallFaultKind::PartialTransfer
+                                                      : test_faults::SyscallFaultKind::Error;
     fault.error = kFaultErrors[(input.options >> OPT_ERROR_SHIFT) & 3];
-    platform_hooks::ArmFault(fault);
+    test_faults::ArmSyscallFault(fault);
   }
   const int exitCode = RunProcedure(static_cast<int>(args.size()), argv.data());
-  platform_hooks::DisarmFault();
+  test_faults::DisarmSyscallFault();
   const bool silent = platform_hooks::TakeBoxes().empty();
 
   if (exitCode != 0) fuzz::Fail("exit code %d", exitCode);

@@ -1,13 +1,12 @@
-// The platform calls of the program: files, named mutexes, message boxes,
-// the wait cursor, upper-casing and error texts in the system code page.
+// The platform calls of the program: files, message boxes, the wait
+// cursor, upper-casing and error texts in the system code page.
 //
 // On Windows this is the real <windows.h>. Elsewhere the declarations below
 // stand in for it; platform/unix implements them over POSIX so that the
 // program's code behaves the same: texts and names in Windows-1251 (names
 // are UTF-8 on the disk), the read-only attribute enforced even for root,
 // MoveFileA refusing an existing name, calls on names acting on a link
-// itself, named mutexes shared with other processes, and message boxes
-// written to standard error in UTF-8.
+// itself, and message boxes written to standard error in UTF-8.
 #pragma once
 
 #ifdef _WIN32
@@ -97,13 +96,6 @@ typedef struct _BY_HANDLE_FILE_INFORMATION {
 #define FILE_TYPE_CHAR 0x0002u
 #define FILE_TYPE_PIPE 0x0003u
 
-// Waiting for an object.
-#define INFINITE 0xFFFFFFFFu
-#define WAIT_OBJECT_0 0x00000000u
-#define WAIT_ABANDONED 0x00000080u
-#define WAIT_TIMEOUT 0x00000102u
-#define WAIT_FAILED 0xFFFFFFFFu
-
 // Error codes.
 #define ERROR_SUCCESS 0u
 #define ERROR_INVALID_FUNCTION 1u
@@ -133,6 +125,7 @@ typedef struct _BY_HANDLE_FILE_INFORMATION {
 #define ERROR_NOT_OWNER 288u
 #define ERROR_MR_MID_NOT_FOUND 317u
 #define ERROR_OPERATION_ABORTED 995u
+#define ERROR_FILE_INVALID 1006u
 #define ERROR_IO_DEVICE 1117u
 
 // FormatMessageA.
@@ -171,9 +164,6 @@ BOOL SetFileAttributesA(LPCSTR name, DWORD attributes);
 BOOL DeleteFileA(LPCSTR name);
 BOOL MoveFileA(LPCSTR existingName, LPCSTR newName);
 
-HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES security, BOOL initialOwner, LPCSTR name);
-BOOL ReleaseMutex(HANDLE mutex);
-DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 void Sleep(DWORD milliseconds);
 DWORD GetTickCount();
 

@@ -5,9 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/FileIdentity.h"
 #include "procedure/Counts.h"
-#include "spectrum/Backup.h"
-#include "spectrum/FileIdentity.h"
 
 namespace {
 
@@ -24,21 +23,30 @@ const char* const kReportLines[RL_COUNT] = {
     "Резервная копия рассчитываемого спектра совпадает с ним самим.\n",
 };
 
-// Sets the lines of the files that must not be one.
-void CheckFiles(const TSpectrum& back0, const TSpectrum& backAdsElem, const TSpectrum& backAdsComp,
+// Sets the lines of the files that must not be one, and notes in `target`
+// the entries of the result and its backup as they are when checked.
+void CheckFiles(const TSpectrum& back0, const TSpectrum& backAdsElem, TSaveTarget* target,
                 TCallCheck& check) {
-  if (!backAdsComp.fileName) return;
-  const std::string backupName = MakeBackupName(backAdsComp.fileName, ".BAK");
-  const TFileIdentity result = FileIdentityOf(backAdsComp.fileName);
-  const TFileIdentity backup = FileIdentityOf(backupName.c_str());
-  const TFileIdentity inputs[2] = {FileIdentityOf(back0.fileName), FileIdentityOf(backAdsElem.fileName)};
+  // A result whose folder did not open was not read either: its own line
+  // says so.
+  if (!target) return;
+  NoteEntries(*target);
+  const TFolder& folder = target->folder;
+  const TFileIdentity result = folder.Identity(target->name, true);
+  const TFileIdentity backup = folder.Identity(target->backupName, true);
+  const TSpectrum* inputs[2] = {&back0, &backAdsElem};
   for (int i = 0; i < 2; ++i) {
-    if (SameFile(result, inputs[i])) check.failed |= 1u << (RL_RESULT_IS_BACK0 + i);
-    if (SameFile(backup, inputs[i])) check.failed |= 1u << (RL_BACKUP_IS_BACK0 + i);
+    const char* name = inputs[i]->fileName;
+    const TFileIdentity input = FileIdentityOf(name);
+    if (SameFileOrName(result, target->path.c_str(), input, name))
+      check.failed |= 1u << (RL_RESULT_IS_BACK0 + i);
+    if (SameFileOrName(backup, target->backupPath.c_str(), input, name))
+      check.failed |= 1u << (RL_BACKUP_IS_BACK0 + i);
   }
   // Named alike in any case of the letters, the two are one file where
   // names are compared so.
-  if (lstrcmpiA(backupName.c_str(), backAdsComp.fileName) == 0 || SameFile(result, backup))
+  if (lstrcmpiA(target->backupName.c_str(), target->name.c_str()) == 0 ||
+      SameFileOrName(result, target->path.c_str(), backup, target->backupPath.c_str()))
     check.failed |= 1u << RL_RESULT_IS_BACKUP;
 }
 
@@ -57,7 +65,7 @@ bool UsableSpectrum(const TSpectrum& spectrum) {
 }
 
 TCallCheck CheckCall(const TSpectrum& back0, const TSpectrum& backAdsElem, const TSpectrum& backAdsComp,
-                     const char* sampleArgument, const char* bgdArgument) {
+                     TSaveTarget* target, const char* sampleArgument, const char* bgdArgument) {
   TCallCheck check;
   const TSpectrum* spectra[3] = {&back0, &backAdsElem, &backAdsComp};
   for (int i = 0; i < 3; ++i)
@@ -71,7 +79,7 @@ TCallCheck CheckCall(const TSpectrum& back0, const TSpectrum& backAdsElem, const
       bgdArgument ? ReadCount(bgdArgument) : std::optional<int32_t>(TruncateCount(backAdsElem.header.param1));
   check.nAdsBgd = background.value_or(0);
   if (!background || *background < 1) check.failed |= 1u << RL_BACKGROUND_COUNT;
-  CheckFiles(back0, backAdsElem, backAdsComp, check);
+  CheckFiles(back0, backAdsElem, target, check);
   return check;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "spectrum/SaveTarget.h"
 #include "spectrum/Spectrum.h"
 
 // The lines of the report, in the order the checks run. Each failed check
@@ -44,11 +45,14 @@ struct TCallCheck {
 bool UsableSpectrum(const TSpectrum& spectrum);
 
 // Runs every check on the three loaded spectra and the count arguments
-// (`bgdArgument` null when the call has none) and reads the counts. Which
-// files are one is decided by their identity on the file system, after
-// links, whatever the spelling of their names.
+// (`bgdArgument` null when the call has none) and reads the counts.
+// `target` is where the result is saved (null when its folder did not
+// open); its entries are noted as they are when checked. Which files are
+// one is decided by their identity on the file system, after links,
+// whatever the spelling of their names (by their full names where the
+// system cannot tell an identity).
 TCallCheck CheckCall(const TSpectrum& back0, const TSpectrum& backAdsElem, const TSpectrum& backAdsComp,
-                     const char* sampleArgument, const char* bgdArgument);
+                     TSaveTarget* target, const char* sampleArgument, const char* bgdArgument);
 
 // The report of the call's checks: every line of it at once takes less
 // than its 700 bytes.

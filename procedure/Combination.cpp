@@ -53,18 +53,22 @@ bool AlignInputs(TSpectrum* back0, TSpectrum* backAdsElem, const TSpectrum& back
   return true;
 }
 
-void CombineBackground(TSpectrum* back0, TSpectrum* backAdsElem, TSpectrum* backAdsComp, int32_t nAdsSample,
-                       int32_t nAdsBgd) {
+void CombineBackground(TSpectrum* back0, TSpectrum* backAdsElem, TSpectrum* backAdsComp, TSaveTarget* target,
+                       int32_t nAdsSample, int32_t nAdsBgd) {
   // Fixed before any spectrum changes; nothing below changes a time.
   const TFactors f = ComputeFactors(*back0, *backAdsElem, *backAdsComp, nAdsSample, nAdsBgd);
   const char* path = backAdsComp->fileName ? backAdsComp->fileName : "";
-  // A re-binning that failed has told why in its own box; nothing is saved.
-  if (!AlignInputs(back0, backAdsElem, *backAdsComp, GetActiveWindow())) return;
+  // A re-binning that failed has told why in its own box; nothing is saved,
+  // and the run's end says so.
+  if (!AlignInputs(back0, backAdsElem, *backAdsComp, GetActiveWindow())) {
+    ShowNotComputed(path);
+    return;
+  }
   if (!CombineChannels(back0, backAdsElem, backAdsComp, f.k2, f.k3, f.r)) {
     ShowOutOfMemory(path);
     return;
   }
   // The result not written must not pass for success.
   TSaveOutcome outcome;
-  if (!backAdsComp->Save(&outcome)) ShowSaveFailure(outcome, path);
+  if (!backAdsComp->Save(target, &outcome)) ShowSaveFailure(outcome, path);
 }

@@ -34,10 +34,10 @@ bool AlignInputs(TSpectrum* back0, TSpectrum* backAdsElem, const TSpectrum& back
 // Brings `back0` and `backAdsElem` onto the calibration of `backAdsComp`
 // where theirs differs, refills `backAdsComp` with
 //   k3 * (a + (b - a) * r),  a = back0 * k2, b = backAdsElem,
-// k3 = t3 / t2, k2 = t2 / t1, r = nAdsSample / nAdsBgd, and saves it over its
-// file, the previous file kept under ".BAK". A run that cannot finish (a
-// re-binning that fails, memory that runs out, a save that fails) writes
-// nothing, or undoes its save, and says so in a message box. The spectra
-// stay the caller's.
-void CombineBackground(TSpectrum* back0, TSpectrum* backAdsElem, TSpectrum* backAdsComp, int32_t nAdsSample,
-                       int32_t nAdsBgd);
+// k3 = t3 / t2, k2 = t2 / t1, r = nAdsSample / nAdsBgd, and saves it into
+// `target`, the previous file kept under ".BAK". A run that cannot finish
+// (a re-binning that fails, memory that runs out, a save that fails)
+// writes nothing, or undoes its save, and says so in a message box. The
+// spectra stay the caller's.
+void CombineBackground(TSpectrum* back0, TSpectrum* backAdsElem, TSpectrum* backAdsComp, TSaveTarget* target,
+                       int32_t nAdsSample, int32_t nAdsBgd);

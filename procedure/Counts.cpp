@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-std::optional<int32_t> ReadCount(const char* text) {
+TCountReading ExamineCount(const char* text) {
+  TCountReading reading;
   const char* p = text ? text : "";
   while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r') ++p;
   bool negative = false;
@@ -10,11 +11,23 @@ std::optional<int32_t> ReadCount(const char* text) {
   // The magnitude may reach 2^31 only with a minus sign.
   const int64_t limit = negative ? int64_t{1} << 31 : (int64_t{1} << 31) - 1;
   int64_t value = 0;
+  reading.hasDigits = *p >= '0' && *p <= '9';
   for (; *p >= '0' && *p <= '9'; ++p) {
     value = value * 10 + (*p - '0');
-    if (value > limit) return std::nullopt;
+    if (value > limit) {
+      reading.fits = false;
+      return reading;
+    }
   }
-  return static_cast<int32_t>(negative ? -value : value);
+  reading.value = static_cast<int32_t>(negative ? -value : value);
+  reading.rest = p;
+  return reading;
+}
+
+std::optional<int32_t> ReadCount(const char* text) {
+  const TCountReading reading = ExamineCount(text);
+  if (!reading.fits) return std::nullopt;
+  return reading.value;
 }
 
 int32_t TruncateCount(float value) {

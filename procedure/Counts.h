@@ -10,6 +10,15 @@
 // 32-bit signed count give no count at all: "4294967298" is not 2.
 std::optional<int32_t> ReadCount(const char* text);
 
+// What reading a count found, for telling a person how it was read.
+struct TCountReading {
+  bool hasDigits = false;      // a digit follows the white space and the sign
+  bool fits = true;            // the digits' value, with its sign, fits 32 bits
+  int32_t value = 0;           // the count, when it fits
+  const char* rest = nullptr;  // what follows the digits, ignored (when it fits)
+};
+TCountReading ExamineCount(const char* text);
+
 // A header's count field truncated toward zero. NaN gives 0; a value beyond
 // the 32-bit range gives the nearest end of it.
 int32_t TruncateCount(float value);

@@ -41,7 +41,8 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& arguments, Language
       c.operands.push_back(a);
       continue;
     }
-    const bool takesValue = a == "--lang" || a == "--region" || a == "--html" || a == "--out";
+    const bool takesValue = a == "--lang" || a == "--region" || a == "--html" || a == "--out" ||
+                            a == "--window" || a == "--lines";
     if (takesValue && i + 1 >= arguments.size()) {
       AppendFormat(c.error, texts.missingValue, a.c_str());
       break;
@@ -57,10 +58,20 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& arguments, Language
     } else if (a == "--lang") {
       const std::string& v = arguments[++i];
       if (v != "ru" && v != "en") AppendFormat(c.error, texts.unknownOption, (a + " " + v).c_str());
+    } else if (a == "--csv-sums") {
+      c.csvSums = true;
     } else if (a == "--region") {
       const std::string& v = arguments[++i];
-      c.hasRegion = ReadRegion(v, c.regionLow, c.regionHigh);
-      if (!c.hasRegion) AppendFormat(c.error, texts.badRegion, v.c_str());
+      TCommandLine::TRegion region{0.0, 0.0};
+      if (ReadRegion(v, region.low, region.high))
+        c.regions.push_back(region);
+      else
+        AppendFormat(c.error, texts.badRegion, v.c_str());
+    } else if (a == "--window") {
+      const std::string& v = arguments[++i];
+      if (!ReadNumber(v, c.window) || !(c.window > 0.0)) AppendFormat(c.error, texts.badWindow, v.c_str());
+    } else if (a == "--lines") {
+      c.lines = arguments[++i];
     } else if (a == "--html") {
       c.html = arguments[++i];
     } else if (a == "--out") {
@@ -72,9 +83,11 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& arguments, Language
   if (!c.error.empty() || c.help) return c;
   if (c.preview) {
     if (c.operands.size() < 4 || c.operands.size() > 5) c.error = texts.previewArguments;
+    if (c.csv && c.csvSums) c.error = texts.csvChoice;
   } else if (c.operands.empty()) {
     c.error = texts.noFiles;
-  } else if (c.hasRegion || !c.html.empty() || !c.out.empty()) {
+  } else if (!c.regions.empty() || !c.html.empty() || !c.out.empty() || c.window > 0.0 || !c.lines.empty() ||
+             c.csvSums) {
     // These belong to the preview.
     c.error = texts.previewArguments;
   }

@@ -11,8 +11,14 @@ struct TCommandLine {
   bool csv = false;
   bool preview = false;
   Language language = TEXTS_RUSSIAN;
-  bool hasRegion = false;
-  double regionLow = 0.0, regionHigh = 0.0;
+  bool csvSums = false;  // --csv-sums
+  struct TRegion {
+    double low, high;  // keV
+    bool operator==(const TRegion& other) const { return low == other.low && high == other.high; }
+  };
+  std::vector<TRegion> regions;       // each --region, in order
+  double window = 0.0;                // --window KEV; 0 when absent
+  std::string lines;                  // --lines FILE, empty when absent
   std::string html;                   // --html FILE, empty when absent
   std::string out;                    // --out FILE, empty when absent
   std::vector<std::string> operands;  // the files, or the arguments of fonsub

@@ -2,11 +2,15 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "platform/Console.h"
 #include "specinfo/Format.h"
+#include "specinfo/Lines.h"
 #include "specinfo/PreviewText.h"
 #include "specinfo/ReportAssets.h"
+#include "specinfo/Rounding.h"
+#include "specinfo/SeriesPacking.h"
 
 namespace {
 
@@ -55,14 +59,49 @@ std::string JsonNumber(double value) {
   return out;
 }
 
+// One series of the plot, one value per result channel.
 template <typename Get>
-std::string JsonArray(const TPreview& p, Get get) {
-  std::string out = "[";
-  for (size_t j = 0; j < p.channels.size(); ++j) {
-    if (j) out += ',';
-    out += JsonNumber(get(p.channels[j]));
+std::vector<float> Series(const TPreview& p, Get get) {
+  std::vector<float> values;
+  values.reserve(p.channels.size());
+  for (const TResultChannel& c : p.channels) values.push_back(static_cast<float>(get(c)));
+  return values;
+}
+
+// The series of the plot, packed (specinfo/SeriesPacking.h), and their
+// layout for the page's script: name, count and bytes kept of each, in the
+// order in which they follow each other.
+struct TPacked {
+  std::string layout;  // JSON array
+  std::string base64;
+};
+
+TPacked PackedSeries(const TPreview& p) {
+  std::vector<float> bounds = Series(p, [](const TResultChannel& c) { return c.low; });
+  if (!p.channels.empty()) bounds.push_back(static_cast<float>(p.channels.back().high));
+  // The result and the boundaries exact; what only the eye and the readout
+  // use to about five digits (the uncertainties of the inputs to three).
+  const std::pair<const char*, std::pair<std::vector<float>, int>> series[] = {
+      {"x", {bounds, 4}},
+      {"result", {Series(p, [](const TResultChannel& c) { return c.value; }), 4}},
+      {"sigma", {Series(p, [](const TResultChannel& c) { return c.sigma; }), 3}},
+      {"back0", {Series(p, [](const TResultChannel& c) { return c.back0; }), 3}},
+      {"back0Sigma", {Series(p, [](const TResultChannel& c) { return c.back0Sigma; }), 2}},
+      {"elem", {Series(p, [](const TResultChannel& c) { return c.elem; }), 3}},
+      {"elemSigma", {Series(p, [](const TResultChannel& c) { return c.elemSigma; }), 2}},
+      {"comp", {Series(p, [](const TResultChannel& c) { return c.before; }), 3}}};
+  std::string blob;
+  TPacked packed;
+  packed.layout = "[";
+  for (const auto& s : series) {
+    AppendPlanes(blob, s.second.first, s.second.second);
+    if (packed.layout.size() > 1) packed.layout += ',';
+    AppendFormat(packed.layout, "{\"name\":\"%s\",\"count\":%d,\"bytes\":%d}", s.first,
+                 static_cast<int>(s.second.first.size()), s.second.second);
   }
-  return out + "]";
+  packed.layout += "]";
+  packed.base64 = Base64(Deflated(blob));
+  return packed;
 }
 
 void Row(std::string& out, const std::string& label, const std::string& value, const char* key = nullptr,
@@ -103,13 +142,21 @@ std::string Table(const TPreview& p, const std::string (&paths)[R_COUNT], const 
     Row(out, texts.tableFormula, TrimmedLine(texts.formula));
     Row(out, texts.tableChannels, Number("%.0f", p.resultChannels), "channels",
         Number("%.0f", p.inputs[R_BACK_ADS_COMP].channelsBefore), "comp-channels");
-    Row(out, texts.tableTotal, Number("%.10g", p.total.value), "total", "± " + Number("%.4g", p.total.sigma),
-        "total-sigma");
-    if (p.hasRegion) {
-      std::string label;
-      AppendFormat(label, texts.tableRegion, p.regionLow, p.regionHigh);
-      Row(out, label, Number("%.10g", p.region.value), "region", "± " + Number("%.4g", p.region.sigma),
-          "region-sigma");
+    const TRounded total = RoundToSigma(p.total.value, p.total.sigma);
+    Row(out, texts.tableTotal, total.value, "total", "± " + total.sigma, "total-sigma");
+    int index = 0;
+    for (const TWindowSum& w : p.windows) {
+      if (w.isLine) continue;
+      std::string label, key, sigmaKey;
+      AppendFormat(label, texts.tableRegion, w.low, w.high);
+      AppendFormat(key, "region-%d", index);
+      AppendFormat(sigmaKey, "region-%d-sigma", index++);
+      if (w.sum.end > w.sum.first) {
+        const TRounded sum = RoundToSigma(w.sum.value, w.sum.sigma);
+        Row(out, label, sum.value, key.c_str(), "± " + sum.sigma, sigmaKey.c_str());
+      } else {
+        Row(out, label, texts.noChannel, key.c_str());
+      }
     }
   }
   for (const TWarning& w : p.warnings)
@@ -117,29 +164,73 @@ std::string Table(const TPreview& p, const std::string (&paths)[R_COUNT], const 
   return out + "</table>";
 }
 
-std::string Data(const TPreview& p, const TTexts& texts) {
+// The lab's lines as a table: the same numbers as the text, rounded to the
+// uncertainty; each row names its window for the script.
+std::string LinesTable(const TPreview& p, const TTexts& texts) {
+  std::string rows;
+  for (const TWindowSum& w : p.windows) {
+    if (!w.isLine) continue;
+    AppendFormat(rows, "<tr data-low=\"%.9g\" data-high=\"%.9g\"><td>", w.low, w.high);
+    rows += Html(w.name) + "</td>";
+    rows += "<td class=\"num\">" + Number("%.6g", w.energy) + "</td>";
+    rows += "<td class=\"num\">" + Number("%.6g", w.low) + " .. " + Number("%.6g", w.high) + "</td>";
+    if (w.sum.end > w.sum.first) {
+      const TRounded sum = RoundToSigma(w.sum.value, w.sum.sigma);
+      AppendFormat(rows, "<td class=\"num\">%d..%d</td>", static_cast<int>(w.sum.first),
+                   static_cast<int>(w.sum.end - 1));
+      rows += "<td class=\"num\">" + sum.value + " " + Html("± ") + sum.sigma + "</td>";
+      rows += "<td class=\"num\">" + RoundToSigma(w.before, w.sum.sigma).value + "</td>";
+      rows += "<td class=\"num\">" + ChangeText(ChangeInSigmas(w)) + "</td>";
+    } else {
+      rows += "<td colspan=\"4\">" + Html(texts.noChannel) + "</td>";
+    }
+    rows += "</tr>\n";
+  }
+  if (rows.empty()) return "";
+  std::string out = "<table class=\"lines\" id=\"lines\">\n<caption>" + Html(texts.linesCaption) +
+                    " <span class=\"hint\">" + Html(texts.linesHint) + "</span></caption>\n<thead><tr>";
+  for (const char* head : {texts.tableLine, texts.tableEnergy, texts.tableWindow, texts.tableWindowChannels,
+                           texts.tableResult, texts.tableBefore, texts.tableChange})
+    out += "<th>" + Html(head) + "</th>";
+  return out + "</tr></thead>\n<tbody>\n" + rows + "</tbody>\n</table>";
+}
+
+// What the script needs besides the series: its texts, the result's time
+// (for counts per second), the series' layout and the lines to mark.
+std::string Data(const TPreview& p, const TTexts& texts, const std::string& layout) {
   std::string out = "{\"texts\":{";
-  const std::pair<const char*, const char*> names[] = {
-      {"keV", texts.keV},         {"channel", texts.channelWord},   {"result", texts.seriesResult},
-      {"band", texts.seriesBand}, {"back0", texts.seriesBack0},     {"elem", texts.seriesElem},
-      {"comp", texts.seriesComp}, {"energyAxis", texts.energyAxis}, {"countsAxis", texts.countsAxis}};
+  const std::pair<const char*, const char*> names[] = {{"keV", texts.keV},
+                                                       {"channel", texts.channelWord},
+                                                       {"result", texts.seriesResult},
+                                                       {"band", texts.seriesBand},
+                                                       {"back0", texts.seriesBack0},
+                                                       {"elem", texts.seriesElem},
+                                                       {"comp", texts.seriesComp},
+                                                       {"energyAxis", texts.energyAxis},
+                                                       {"perChannel", texts.countsAxis},
+                                                       {"perSecond", texts.countsPerSecond},
+                                                       {"perKeV", texts.countsPerKeV},
+                                                       {"residual", texts.residualAxis},
+                                                       {"nonPositive", texts.nonPositive}};
   bool first = true;
   for (const auto& name : names) {
     if (!first) out += ',';
     first = false;
     out += std::string("\"") + name.first + "\":" + JsonString(name.second);
   }
-  out += "},\n\"x\":" + JsonArray(p, [](const TResultChannel& c) { return c.low; });
-  out += ",\n\"xEnd\":" + JsonNumber(p.channels.empty() ? 0.0 : p.channels.back().high);
-  out +=
-      ",\n\"result\":" + JsonArray(p, [](const TResultChannel& c) { return static_cast<double>(c.value); });
-  out += ",\n\"sigma\":" + JsonArray(p, [](const TResultChannel& c) { return c.sigma; });
-  out += ",\n\"back0\":" + JsonArray(p, [](const TResultChannel& c) { return c.back0; });
-  out += ",\n\"back0Sigma\":" + JsonArray(p, [](const TResultChannel& c) { return c.back0Sigma; });
-  out += ",\n\"elem\":" + JsonArray(p, [](const TResultChannel& c) { return c.elem; });
-  out += ",\n\"elemSigma\":" + JsonArray(p, [](const TResultChannel& c) { return c.elemSigma; });
-  out += ",\n\"comp\":" + JsonArray(p, [](const TResultChannel& c) { return static_cast<double>(c.before); });
-  return out + "}";
+  out += "},\n\"channels\":" + Number("%.0f", static_cast<double>(p.channels.size()));
+  out += ",\n\"time\":" + JsonNumber(p.inputs[R_BACK_ADS_COMP].acqTime);
+  out += ",\n\"series\":" + layout;
+  out += ",\n\"lines\":[";
+  first = true;
+  for (const TWindowSum& w : p.windows) {
+    if (!w.isLine) continue;
+    if (!first) out += ',';
+    first = false;
+    out += "{\"name\":" + JsonString(w.name) + ",\"energy\":" + JsonNumber(w.energy) +
+           ",\"low\":" + JsonNumber(w.low) + ",\"high\":" + JsonNumber(w.high) + "}";
+  }
+  return out + "]}";
 }
 
 // The page with each @NAME@ of the template replaced; what is put in is not
@@ -169,6 +260,7 @@ std::string Fill(const std::string& page, const std::map<std::string, std::strin
 
 std::string HtmlReport(const TPreview& p, const std::string (&paths)[R_COUNT], const TTexts& texts,
                        Language language) {
+  const TPacked packed = PackedSeries(p);
   return Fill(Asset(kReportPage, kReportPageSize),
               {{"LANG", language == TEXTS_ENGLISH ? "en" : "ru"},
                {"TITLE", Html(texts.reportTitle)},
@@ -177,7 +269,14 @@ std::string HtmlReport(const TPreview& p, const std::string (&paths)[R_COUNT], c
                {"LOG", Html(texts.logScale)},
                {"RESET", Html(texts.resetZoom)},
                {"HINT", Html(texts.zoomHint)},
-               {"DATA", Data(p, texts)},
+               {"DATA", Data(p, texts, packed.layout)},
+               {"SERIES", packed.base64},
+               {"LINES", LinesTable(p, texts)},
+               {"UNITS_CHANNEL", Html(texts.countsAxis)},
+               {"UNITS_SECOND", Html(texts.countsPerSecond)},
+               {"UNITS_KEV", Html(texts.countsPerKeV)},
+               {"SAVE_PNG", Html(texts.savePng)},
+               {"RESIDUAL", Html(texts.residualAxis)},
                {"UPLOT_STYLE", Asset(kUplotStyle, kUplotStyleSize)},
                {"UPLOT_SCRIPT", Asset(kUplotScript, kUplotScriptSize)},
                {"REPORT_STYLE", Asset(kReportStyle, kReportStyleSize)},

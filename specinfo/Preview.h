@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,13 +62,49 @@ struct TSum {
   double sigma = 0.0;
 };
 
-enum WarningKind { W_EXTRAPOLATION, W_UNCOVERED, W_OVERLAP, W_TIMES };
+// A window of energies with the sums over the result channels whose middle
+// lies inside it: a region asked for, or the window around a line of the
+// lab's list (specinfo/Lines.h).
+struct TWindowSum {
+  bool isLine = false;
+  std::string name;              // the line's name; empty for a region
+  double energy = 0.0;           // the line's energy, keV
+  double low = 0.0, high = 0.0;  // the window, keV
+  TSum sum;                      // first == end when no channel's middle lies inside
+  double before = 0.0;           // BackAdsComp's current content over the same channels
+};
 
+enum WarningKind {
+  W_EXTRAPOLATION,
+  W_UNCOVERED,
+  W_OVERLAP,
+  W_TIMES,
+  W_COUNT_NO_DIGITS,     // a count argument without digits, read as 0
+  W_COUNT_IGNORED_REST,  // a count argument with more after its digits
+  W_COUNT_TOO_LARGE,     // a count argument whose digits do not fit 32 bits
+  W_BGD_FRACTION,        // nAdsBgd from a "Параметр 1" that is not a whole number
+  W_NO_CHANNELS,         // an input without channels: the result has none
+  W_RESULT_SHORTER,      // the result has fewer channels than BackAdsComp
+  W_REBIN_REFUSED,       // fonsub cannot re-bin an input and stops
+  W_OUT_OF_MEMORY,       // memory ran out working out the result
+};
+
+// The counts of a call, by the role field of the warnings about them.
+enum CountRole { C_N_ADS_SAMPLE = 0, C_N_ADS_BGD, C_COUNT };
+extern const char* const kCountNames[C_COUNT];
+
+// The numbers of each kind: W_EXTRAPOLATION r, the lowest channel, the
+// negative channels; W_UNCOVERED the channels; W_OVERLAP the percent of the
+// result's range and of the input's own; W_TIMES the ratio; the count
+// warnings the count read; W_BGD_FRACTION "Параметр 1" and the count read;
+// W_RESULT_SHORTER the energy above which nothing is computed, BackAdsComp's
+// channels and the result's.
 struct TWarning {
   WarningKind kind;
-  int role;     // the input concerned, or -1
+  int role;     // the input concerned (or, for a count argument, its CountRole), or -1
   double x, y;  // the numbers the warning names
   int32_t count;
+  std::string argument = "";  // the count argument concerned, as given
 };
 
 // Thresholds of the warnings.
@@ -79,21 +116,27 @@ struct TPreview {
   TInputInfo inputs[R_COUNT];
   float param1 = 0.0f;  // BackAdsElem's "Параметр 1"
   bool accepted = false;
+  // fonsub computes and writes the result: false when it would stop after
+  // accepting the call (a re-binning it cannot do, memory that runs out);
+  // the first warning says why, and there are no result channels.
+  bool finished = false;
   TFactors factors{0.0, 0.0, 0.0};
   int32_t resultChannels = 0;
   std::vector<TResultChannel> channels;
   TSum total;
-  bool hasRegion = false;
-  double regionLow = 0.0, regionHigh = 0.0;
-  TSum region;
+  double totalBefore = 0.0;         // BackAdsComp's current content over the result's channels
+  std::vector<TWindowSum> windows;  // the regions asked for, then the lab's lines
   std::vector<TWarning> warnings;
   std::unique_ptr<TSpectrum> result;  // BackAdsComp refilled, as fonsub would save it
+  // The sum of result channels [first, end) with its uncertainty, from the
+  // old channels of both inputs; set when the result is computed.
+  std::function<TSum(const TPreview& preview, int32_t first, int32_t end)> sumOf;
 };
 
 // The preview of a call with the three spectra loaded from their files and
 // the count arguments (`bgdArgument` null when absent). The spectra are not
-// changed. With `region`, the sum over the result channels whose middle
-// lies in [regionLow, regionHigh] keV.
+// changed. With `region`, the first window is the sum over the result
+// channels whose middle lies in [regionLow, regionHigh] keV.
 TPreview MakePreview(const TSpectrum& back0, const TSpectrum& backAdsElem, const TSpectrum& backAdsComp,
                      const char* sampleArgument, const char* bgdArgument, bool region, double regionLow,
                      double regionHigh);

@@ -1,6 +1,8 @@
 #include "specinfo/PreviewText.h"
 
 #include "specinfo/Format.h"
+#include "specinfo/Lines.h"
+#include "specinfo/Rounding.h"
 #include "specinfo/SpecInfo.h"
 
 const char* const kRoleNames[R_COUNT] = {"Back0", "BackAdsElem", "BackAdsComp"};
@@ -29,16 +31,73 @@ void AppendChannelCount(std::string& out, const TPreview& p, const TTexts& texts
   if (!explained && p.resultChannels == comp) out += texts.sameCount;
 }
 
+void AppendOutcome(std::string& out, const TPreview& p, const TTexts& texts) {
+  const TInputInfo* in = p.inputs;
+  out += texts.inputsTitle;
+  for (int role = 0; role < 2; ++role) {
+    const TInputInfo& info = in[role];
+    if (info.rebinned)
+      AppendFormat(out, texts.rebinned, kRoleNames[role], static_cast<int>(info.channelsBefore),
+                   info.lowBefore, info.highBefore, static_cast<int>(info.channelsAfter), info.lowAfter,
+                   info.highAfter);
+    else
+      AppendFormat(out, texts.notRebinned, kRoleNames[role], static_cast<int>(info.channelsBefore),
+                   info.lowBefore, info.highBefore);
+  }
+  AppendFormat(out, texts.resultScale, kRoleNames[R_BACK_ADS_COMP],
+               static_cast<int>(in[R_BACK_ADS_COMP].channelsBefore), in[R_BACK_ADS_COMP].lowBefore,
+               in[R_BACK_ADS_COMP].highBefore);
+  AppendChannelCount(out, p, texts);
+  out += '\n';
+
+  out += texts.totalsTitle;
+  const TRounded total = RoundToSigma(p.total.value, p.total.sigma);
+  AppendFormat(out, texts.totalLine, total.value.c_str(), total.sigma.c_str());
+  for (const TWindowSum& w : p.windows) {
+    if (w.isLine) continue;
+    const TRounded sum = RoundToSigma(w.sum.value, w.sum.sigma);
+    if (w.sum.end > w.sum.first)
+      AppendFormat(out, texts.regionLine, w.low, w.high, static_cast<int>(w.sum.first),
+                   static_cast<int>(w.sum.end - 1), sum.value.c_str(), sum.sigma.c_str());
+    else
+      AppendFormat(out, texts.regionEmpty, w.low, w.high);
+  }
+  out += texts.uncertaintyNote;
+  out += '\n';
+  const std::string lines = LinesText(p, texts);
+  if (!lines.empty()) out += lines + '\n';
+}
+
 }  // namespace
 
 std::string WarningText(const TWarning& w, const TTexts& texts) {
   std::string out;
   const char* role = w.role >= 0 && w.role < R_COUNT ? kRoleNames[w.role] : "";
+  const char* count = w.role >= 0 && w.role < C_COUNT ? kCountNames[w.role] : "";
+  const char* argument = w.argument.c_str();
+  const int n = static_cast<int>(w.count);
   switch (w.kind) {
-    case W_EXTRAPOLATION: AppendFormat(out, texts.extrapolation, w.x, static_cast<int>(w.count), w.y); break;
-    case W_UNCOVERED: AppendFormat(out, texts.uncovered, role, static_cast<int>(w.count)); break;
+    case W_EXTRAPOLATION: AppendFormat(out, texts.extrapolation, w.x, n, w.y); break;
+    case W_UNCOVERED: AppendFormat(out, texts.uncovered, role, n); break;
     case W_OVERLAP: AppendFormat(out, texts.overlap, role, w.x, w.y); break;
     case W_TIMES: AppendFormat(out, texts.times, w.x); break;
+    case W_COUNT_NO_DIGITS: AppendFormat(out, texts.countNoDigits, count, argument); break;
+    case W_COUNT_IGNORED_REST: AppendFormat(out, texts.countIgnoredRest, count, argument, n); break;
+    case W_COUNT_TOO_LARGE: AppendFormat(out, texts.countTooLarge, count, argument); break;
+    case W_BGD_FRACTION: AppendFormat(out, texts.bgdFraction, w.x, n); break;
+    case W_NO_CHANNELS: AppendFormat(out, texts.noChannels, role); break;
+    case W_RESULT_SHORTER: {
+      const int comp = static_cast<int>(w.y);
+      AppendFormat(out, texts.resultShorter, n, comp, comp - n, w.x);
+      break;
+    }
+    case W_REBIN_REFUSED: AppendFormat(out, texts.rebinRefused, role); break;
+    case W_OUT_OF_MEMORY:
+      if (w.role >= 0)
+        AppendFormat(out, texts.outOfMemoryRebin, role);
+      else
+        out += texts.outOfMemoryCombine;
+      break;
   }
   return TrimmedLine(out);
 }
@@ -86,38 +145,24 @@ std::string PreviewText(const TPreview& p, const std::string (&paths)[R_COUNT], 
   out += texts.formula;
   out += '\n';
 
-  out += texts.inputsTitle;
-  for (int role = 0; role < 2; ++role) {
-    const TInputInfo& info = in[role];
-    if (info.rebinned)
-      AppendFormat(out, texts.rebinned, kRoleNames[role], static_cast<int>(info.channelsBefore),
-                   info.lowBefore, info.highBefore, static_cast<int>(info.channelsAfter), info.lowAfter,
-                   info.highAfter);
-    else
-      AppendFormat(out, texts.notRebinned, kRoleNames[role], static_cast<int>(info.channelsBefore),
-                   info.lowBefore, info.highBefore);
+  if (!p.finished) {
+    out += texts.runStops;
+    out += '\n';
+  } else {
+    AppendOutcome(out, p, texts);
   }
-  AppendFormat(out, texts.resultScale, kRoleNames[R_BACK_ADS_COMP],
-               static_cast<int>(in[R_BACK_ADS_COMP].channelsBefore), in[R_BACK_ADS_COMP].lowBefore,
-               in[R_BACK_ADS_COMP].highBefore);
-  AppendChannelCount(out, p, texts);
-  out += '\n';
-
-  out += texts.totalsTitle;
-  AppendFormat(out, texts.totalLine, p.total.value, p.total.sigma);
-  if (p.hasRegion) {
-    if (p.region.end > p.region.first)
-      AppendFormat(out, texts.regionLine, p.regionLow, p.regionHigh, static_cast<int>(p.region.first),
-                   static_cast<int>(p.region.end - 1), p.region.value, p.region.sigma);
-    else
-      AppendFormat(out, texts.regionEmpty, p.regionLow, p.regionHigh);
-  }
-  out += texts.uncertaintyNote;
-  out += '\n';
-
   out += texts.warningsTitle;
   if (p.warnings.empty()) out += texts.noWarnings;
   for (const TWarning& w : p.warnings) out += "  " + WarningText(w, texts) + "\n";
+  return out;
+}
+
+std::string PreviewWarnings(const TPreview& p, const TTexts& texts) {
+  std::string out;
+  for (const TWarning& w : p.warnings) {
+    out += texts.errorPrefix;
+    AppendFormat(out, texts.csvWarning, WarningText(w, texts).c_str());
+  }
   return out;
 }
 

@@ -17,6 +17,10 @@ std::string PreviewText(const TPreview& preview, const std::string (&paths)[R_CO
 // One warning in words, without its leading blanks and line feed.
 std::string WarningText(const TWarning& warning, const TTexts& texts);
 
+// The warnings as lines for standard error ("specinfo: warning: ..."):
+// beside the CSV, which has no room for them.
+std::string PreviewWarnings(const TPreview& preview, const TTexts& texts);
+
 // One CSV row per result channel: channel, lower and upper energy, Back0 and
 // BackAdsElem re-binned and scaled to the result's time, the result as
 // stored and its standard uncertainty.

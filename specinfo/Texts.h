@@ -47,8 +47,8 @@ struct TTexts {
   const char* previewArguments;
   const char* notLoaded;    // "%s %s": file, status in words
   const char* cannotWrite;  // "%s": file
-  const char* outIsInput;
-  const char* refused;  // the preview's message when fonsub would refuse the call
+  const char* sameFile;     // "%s %s": two names of one file, the one specinfo would write first
+  const char* refused;      // the preview's message when fonsub would refuse the call
 
   // The preview.
   const char* previewTitle;
@@ -74,9 +74,8 @@ struct TTexts {
   const char* capped;          // "%s %d": role, the most channels
   const char* sameCount;
   const char* totalsTitle;
-  const char* totalLine;  // "%.10g %.4g": value, standard uncertainty
-  const char*
-      regionLine;  // "%.6g %.6g %d %d %.10g %.4g": energies, first and last channel, value, uncertainty
+  const char* totalLine;    // "%s %s": value and standard uncertainty, rounded to its precision
+  const char* regionLine;   // "%.6g %.6g %d %d %s %s": energies, first and last channel, value, uncertainty
   const char* regionEmpty;  // "%.6g %.6g"
   const char* uncertaintyNote;
   const char* warningsTitle;
@@ -95,7 +94,7 @@ struct TTexts {
   const char* seriesElem;
   const char* seriesComp;
   const char* energyAxis;
-  const char* countsAxis;
+  const char* countsAxis;  // counts per channel
   const char* logScale;
   const char* linearScale;
   const char* resetZoom;
@@ -111,6 +110,43 @@ struct TTexts {
   const char* tableTotal;
   const char* tableRegion;  // "%.6g %.6g": the energies
   const char* tableWarning;
+
+  // How the counts are read, and a run that fonsub would not finish.
+  const char* countNoDigits;       // "%s '%s'": count name, argument
+  const char* countIgnoredRest;    // "%s '%s' %d": count name, argument, the count read
+  const char* countTooLarge;       // "%s '%s'": count name, argument
+  const char* bgdFraction;         // "%.9g %d": param1, the nAdsBgd it gives
+  const char* noChannels;          // "%s": role
+  const char* resultShorter;       // "%d %d %d %.6g": result's channels, BackAdsComp's, lost, energy
+  const char* rebinRefused;        // "%s": role
+  const char* outOfMemoryRebin;    // "%s": role
+  const char* outOfMemoryCombine;  // no argument
+  const char* runStops;            // after "Call: fonsub accepts it." when it would not finish
+  const char* stopsMessage;        // the preview's message then
+  const char* csvWarning;          // "%s": a warning, on standard error beside the CSV
+
+  // Added with the lab's lines, the units and the residual panel.
+  const char* noChannel;     // a window without a channel
+  const char* annihilation;  // the name of the 511 keV line
+  const char* linesTitle;    // the title and the column heads of the lines table in the text
+  const char* badWindow;     // "%s": the argument of --window
+  const char* cannotRead;    // "%s": file
+  const char* badLineList;   // "%s %d": file, row
+  const char* csvChoice;     // --csv and --csv-sums together
+  const char* countsPerSecond;
+  const char* countsPerKeV;
+  const char* residualAxis;
+  const char* nonPositive;  // "%d": result channels at or below 0 on the log scale
+  const char* savePng;
+  const char* linesCaption;
+  const char* tableLine;
+  const char* tableEnergy;
+  const char* tableWindow;
+  const char* tableWindowChannels;
+  const char* tableResult;
+  const char* tableBefore;
+  const char* tableChange;
+  const char* linesHint;
 };
 
 const TTexts& TextsFor(Language language);

@@ -7,11 +7,15 @@ extern const TTexts kEnglishTexts = {
     "\n"
     "  specinfo [--lang ru|en] FILE...          a summary of each file\n"
     "  specinfo [--lang ru|en] --csv FILE...    the channels of all files: file, channel, energies, content\n"
-    "  specinfo [--lang ru|en] --preview [--region E1:E2] [--csv] [--html REPORT.html] [--out FILE]\n"
+    "  specinfo [--lang ru|en] --preview [--region E1:E2]... [--window KEV] [--lines FILE]\n"
+    "           [--csv | --csv-sums] [--html REPORT.html] [--out FILE]\n"
     "           Back0 BackAdsElem BackAdsComp nAdsSample [nAdsBgd]\n"
     "      what fonsub will do with the same arguments; none of the three files is changed\n"
-    "      --region E1:E2  the sum over the energies E1..E2 keV with its uncertainty\n"
+    "      --region E1:E2  the sum over the energies E1..E2 keV with its uncertainty (may be repeated)\n"
+    "      --window KEV    the width of the window summed around each line (default: 11 channels)\n"
+    "      --lines FILE    the lines to sum, one \"NAME ENERGY\" a row, instead of the built-in list\n"
     "      --csv           instead of the text, one row per result channel\n"
+    "      --csv-sums      instead of the text, one row per sum: the whole result, regions, lines\n"
     "      --html FILE     an interactive report: one file that opens offline\n"
     "      --out FILE      write the result to another file, byte for byte as fonsub would\n"
     "  specinfo -h | --help                     this help\n"
@@ -53,7 +57,8 @@ extern const TTexts kEnglishTexts = {
     "--preview takes Back0 BackAdsElem BackAdsComp nAdsSample [nAdsBgd] (see specinfo --help)\n",
     "%s: %s\n",
     "could not write %s\n",
-    "--out and --html must name other files than the three of the call\n",
+    "%s and %s are one file: --out and --html must name other files than the three of the call, and not each "
+    "other; nothing was written\n",
     "fonsub would refuse this call\n",
 
     "fonsub preview (no file is changed)\n",
@@ -80,8 +85,8 @@ extern const TTexts kEnglishTexts = {
     "  %s: re-binning stopped at %d channels (a spectrum holds no more)\n",
     "  as many as BackAdsComp has\n",
     "Sums (± standard uncertainty)\n",
-    "  whole result         %.10g ± %.4g\n",
-    "  %.6g .. %.6g keV (channels %d..%d)  %.10g ± %.4g\n",
+    "  whole result         %s ± %s\n",
+    "  %.6g .. %.6g keV (channels %d..%d)  %s ± %s\n",
     "  %.6g .. %.6g keV: no channel\n",
     "  (model: Poisson counts in Back0 and BackAdsElem, fractions of old channels, exact times)\n",
     "Warnings\n",
@@ -101,11 +106,12 @@ extern const TTexts kEnglishTexts = {
     "BackAdsElem, scaled to t3",
     "BackAdsComp now",
     "Energy, keV",
-    "Counts",
+    "counts per channel",
     "log",
     "linear",
     "whole range",
-    "Zoom: drag or wheel; double-click for the whole range.",
+    "Zoom: drag or wheel; double-click for the whole range. A click on a legend entry hides or shows its "
+    "series.",
     "channel",
     "keV",
     "Call",
@@ -117,4 +123,43 @@ extern const TTexts kEnglishTexts = {
     "Result total ± uncertainty",
     "Sum %.6g .. %.6g keV ± uncertainty",
     "Warning",
+
+    "  %s '%s' has no digits: fonsub reads it as 0\n",
+    "  %s '%s' is read as %d: fonsub reads the digits up to the first other character and ignores the rest\n",
+    "  %s '%s' does not fit a 32-bit count: fonsub refuses it\n",
+    "  BackAdsElem's \"Параметр 1\" is %.9g: fonsub reads nAdsBgd from it as %d\n",
+    "  %s has no channels: the result will have none\n",
+    "  the result keeps %d of BackAdsComp's %d channels: %d are lost, nothing is computed above %.6g keV\n",
+    "  %s has no channels and another calibration than BackAdsComp: fonsub cannot re-bin it, says so in a"
+    " message box and writes nothing\n",
+    "  memory ran out re-binning %s: no result worked out\n",
+    "  memory ran out combining the channels: no result worked out\n",
+    "Run: fonsub stops after the checks and writes nothing; BackAdsComp stays as it is (see the warnings).\n",
+    "fonsub would stop without writing the result\n",
+    "warning: %s\n",
+
+    "no channel",
+    "annihilation",
+    "Lines (sum over a window around each line ± standard uncertainty)\n"
+    "  change = (result - BackAdsComp now) / uncertainty\n"
+    "  line                keV  window, keV          channels     result               BackAdsComp now     "
+    "change\n",
+    "bad window %s: give its width in keV, above 0\n",
+    "could not read %s\n",
+    "%s: row %d does not read as NAME ENERGY (keV)\n",
+    "--csv and --csv-sums: give one of them\n",
+    "counts per second",
+    "counts per keV",
+    "(result - BackAdsComp now) / sigma",
+    "result at or below 0: %d channels, marked at the bottom",
+    "Save as PNG",
+    "Lines: sums over a window around each line",
+    "Line",
+    "keV",
+    "Window, keV",
+    "Channels",
+    "Result ± uncertainty",
+    "BackAdsComp now",
+    "Change, sigma",
+    "A click on a row shows its window.",
 };

@@ -13,28 +13,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "energy/ChannelMap.h"
 #include "spectrum/Spectrum.h"
 
-// The share of one old channel in a new channel.
-struct TShare {
-  int32_t channel;  // old channel
-  float fraction;   // as the re-binning multiplies its content
-};
-
-// Per new channel the old channels it takes and their fractions.
-struct TChannelMap {
-  std::vector<int32_t> first;  // new channel j takes shares[first[j]] up to shares[first[j + 1]]
-  std::vector<TShare> shares;
-  int32_t oldChannels = 0;  // old channels with contents
-  bool capped = false;      // the re-binning stopped at the most channels a spectrum holds
-
-  int32_t NewChannels() const { return static_cast<int32_t>(first.size()) - 1; }
-  // The sum of the fractions of new channel j: 0 where no old channel reaches.
-  double Coverage(int32_t j) const;
-};
-
-// The map of re-binning `input` onto the calibration of `target`, with the
-// boundaries, the index bounds and the end of the re-binning (TEnorm).
+// The map of re-binning `input` onto the calibration of `target`, from the
+// re-binning itself (RebinSpectrum on a copy); the identity where it leaves
+// the channels alone or fails.
 TChannelMap RebinningMap(const TSpectrum& input, const TSpectrumHeader& target);
 
 // The map of a spectrum that is not re-binned: channel i is old channel i.
@@ -47,9 +31,19 @@ TChannelMap AlignmentMap(const TSpectrum& input, const TSpectrumHeader& target);
 // The variance of an old channel's content under the Poisson model.
 inline double CountVariance(float content) { return content > 0.0f ? static_cast<double>(content) : 0.0; }
 
+// What one channel's count tells of its own variance: the count plus 1, the
+// variance of the Poisson mean given the count under a flat prior. A channel
+// that counted 0 (or less) is not taken as certain: its mean may well be
+// near 1. Sums keep CountVariance, which is unbiased and right there; this
+// is for single channels, where a sparse spectrum has many counts of 0.
+inline double SingleChannelVariance(float content) { return CountVariance(content) + 1.0; }
+
 // sum(fraction * old) and sum(fraction^2 * variance(old)) for new channel j.
 double MappedValue(const TChannelMap& map, const TSpectrum& old, int32_t j);
 double MappedVariance(const TChannelMap& map, const TSpectrum& old, int32_t j);
+// sum(fraction^2 * SingleChannelVariance(old)) for new channel j: the
+// variance of a single channel as its own counts tell it.
+double MappedSingleChannelVariance(const TChannelMap& map, const TSpectrum& old, int32_t j);
 
 // Per old channel the sum of its fractions over new channels [from, to).
 std::vector<double> RegionWeights(const TChannelMap& map, int32_t from, int32_t to);

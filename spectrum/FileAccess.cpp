@@ -8,13 +8,19 @@
 namespace {
 
 const UINT kWarning = MB_ICONWARNING | MB_OK;
+// Room for the longest system text, its NUL included: the largest buffer
+// FormatMessageA takes both on Windows and under wine (which refuses
+// 32 KiB and more).
+const DWORD kLongestSystemText = 32 * 1024 - 1;
 
 }  // namespace
 
 void SystemText(DWORD error, char (&text)[SYSTEM_TEXT_SIZE]) {
-  snprintf(text, sizeof text, "%s", "Нет сообщения");
-  if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, error, 0, text, sizeof text, nullptr) == 0)
-    snprintf(text, sizeof text, "%s", "Нет сообщения");
+  // Read whole, however long, so that a long text is cut rather than lost.
+  char whole[kLongestSystemText];
+  if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, error, 0, whole, sizeof whole, nullptr) == 0)
+    snprintf(whole, sizeof whole, "%s", "Нет сообщения");
+  FitText(text, sizeof text, whole);
 }
 
 namespace {
@@ -31,8 +37,9 @@ void ShowFileError(HWND owner, const char* verb, const char* name, DWORD error) 
   MessageBoxA(owner, message, "Файловая ошибка", kWarning);
 }
 
-// OpenFileChecked with the disposition its mode gives, or CREATE_NEW.
-HANDLE Open(const char* name, uint32_t mode, bool createNew, HWND owner) {
+}  // namespace
+
+HANDLE OpenFileChecked(const char* name, uint32_t mode, HWND owner) {
   if (!name) {
     if (owner) MessageBoxA(owner, "Не могу открыть файл: пустое имя", "Открыть файл", kWarning);
     return INVALID_HANDLE_VALUE;
@@ -42,19 +49,13 @@ HANDLE Open(const char* name, uint32_t mode, bool createNew, HWND owner) {
   if (mode & FM_READ) attributes |= FILE_ATTRIBUTE_READONLY;
   if (mode & FM_HIDDEN) attributes |= FILE_ATTRIBUTE_HIDDEN;
   DWORD access = ((mode & FM_READ) && !(mode & FM_CREATE)) ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-  DWORD disposition = createNew ? CREATE_NEW : (mode & FM_CREATE) ? CREATE_ALWAYS : OPEN_EXISTING;
+  DWORD disposition = (mode & FM_CREATE) ? CREATE_ALWAYS : OPEN_EXISTING;
   HANDLE file = CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
                             attributes, nullptr);
   if (file == INVALID_HANDLE_VALUE && owner)
     ShowFileError(owner, (mode & FM_CREATE) ? "создать файл" : "открыть файл", name, GetLastError());
   return file;
 }
-
-}  // namespace
-
-HANDLE OpenFileChecked(const char* name, uint32_t mode, HWND owner) { return Open(name, mode, false, owner); }
-
-HANDLE CreateNewFileChecked(const char* name, HWND owner) { return Open(name, FM_CREATE, true, owner); }
 
 uint32_t ReadBytes(HANDLE file, void* buffer, uint32_t count) {
   if (file == INVALID_HANDLE_VALUE) return 0;

@@ -21,14 +21,9 @@ enum : uint32_t {
 // stays silent.
 HANDLE OpenFileChecked(const char* name, uint32_t mode, HWND owner);
 
-// Creates `name` anew for reading and writing, as FM_CREATE does, but only
-// where no file of that name is (CREATE_NEW): an existing file is never cut
-// to length 0. On failure returns INVALID_HANDLE_VALUE and, when `owner` is
-// given, tells the user why in a message box.
-HANDLE CreateNewFileChecked(const char* name, HWND owner);
-
 // The system's text for `error`, its own line ending included, into the
-// 80-byte field `text`; "Нет сообщения" when the system has none.
+// field `text`: whole when it fits, else cut after a whole word with "..."
+// (FitText); "Нет сообщения" when the system has none.
 void SystemText(DWORD error, char (&text)[SYSTEM_TEXT_SIZE]);
 
 // Reads up to `count` bytes with one platform read; returns how many arrived

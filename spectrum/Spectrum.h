@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/Platform.h"
 #include "spectrum/ChannelData.h"
 #include "spectrum/SaveOutcome.h"
 #include "spectrum/SpectrumHeader.h"
@@ -18,12 +19,17 @@ enum : int32_t {
   ST_BAD_CALIBRATION = 4,  // calA1 is not at least CAL_MIN_A1
 };
 
+struct TSaveTarget;
+
 class TSpectrum {
  public:
   // Loads the spectrum file at `path`, without the blanks around it (the
   // name it is saved under); the outcome is in `status`. Shows no message
   // box.
   explicit TSpectrum(const char* path);
+  // Loads the spectrum from `file`, open for reading (INVALID_HANDLE_VALUE
+  // for a file that did not open), and closes it; `path` is its name.
+  TSpectrum(const char* path, HANDLE file);
   // An empty spectrum: no file, a header of zeros, no storage, not valid
   // (ST_NOT_OPENED).
   TSpectrum();
@@ -36,6 +42,9 @@ class TSpectrum {
 
   // Every member but the header to its empty state; releases nothing.
   void Reset();
+  // What TSpectrum(path, file) does, on an empty spectrum (one made by
+  // TSpectrum()). The file is closed on every way out.
+  void Load(const char* path, HANDLE file);
   // A trimmed heap copy of `path` becomes `fileName`; false, with the old
   // name kept, for a null or blank path.
   bool SetFileName(const char* path);
@@ -76,15 +85,18 @@ class TSpectrum {
   // would, and stops at the first that Append would refuse. Returns how many
   // were appended.
   int32_t AppendValues(const float* values, int32_t count);
-  // Writes the spectrum to its file, the previous file kept under ".BAK".
-  // A save that fails after the previous file was moved is undone: the
-  // partial file goes and the previous content comes back to its own name.
-  // False when the file was not written whole, flushed and closed; the
-  // failing step's reason is the last error.
+  // Writes the spectrum to its file, the previous file kept under ".BAK"
+  // (spectrum/SpectrumSave.cpp tells how). False when the file was not
+  // written whole, flushed, closed and put in place; the file is then as it
+  // was, or (when even that could not be undone) its previous content is
+  // under its backup name. The failing step's reason is the last error.
   bool Save();
   // The same, telling in `outcome` which step failed and where the previous
   // content is.
   bool Save(TSaveOutcome* outcome);
+  // The same, into `target`, whose folder and entries were checked before:
+  // the save renames and removes only the entries noted in it.
+  bool Save(TSaveTarget* target, TSaveOutcome* outcome);
 
   // Energy calibration, see energy/Calibration.h.
   double ChannelToEnergy(double x, int options) const;

@@ -1,8 +1,11 @@
 // Loading a spectrum file into memory.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "spectrum/FileAccess.h"
 #include "spectrum/Spectrum.h"
+#include "spectrum/TrimText.h"
 #include "spectrum/WaitCursor.h"
 
 namespace {
@@ -32,17 +35,37 @@ bool FileHolds(HANDLE file, uint64_t size) {
   return ((static_cast<uint64_t>(high) << 32) | low) >= size;
 }
 
+// `path` without the blanks around it.
+std::string TrimmedName(const char* path) {
+  if (!path) return std::string();
+  std::vector<char> text(path, path + strlen(path) + 1);
+  TrimText(text.data(), false, false);
+  return text.data();
+}
+
 }  // namespace
 
-TSpectrum::TSpectrum(const char* path) {
+// The spectrum is read from the name it would be saved under: the path
+// without the blanks around it.
+TSpectrum::TSpectrum(const char* path)
+    : TSpectrum(path, OpenFileChecked(TrimmedName(path).c_str(), FM_READ, nullptr)) {}
+
+TSpectrum::TSpectrum(const char* path, HANDLE file) {
   Reset();
   memset(&header, 0, sizeof header);
-  // The spectrum is read from the name it would be saved under: the path
-  // without the blanks around it.
-  SetFileName(path);
+  Load(path, file);
+}
+
+void TSpectrum::Load(const char* path, HANDLE file) {
+  // The file is closed on every way out, memory that runs out included.
+  try {
+    SetFileName(path);
+  } catch (...) {
+    CloseFile(file);
+    throw;
+  }
   WaitCursor wait;
 
-  HANDLE file = OpenFileChecked(fileName, FM_READ, nullptr);
   // Only a file on a disk is read: a pipe or a device may never end, or
   // never answer.
   if (file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK) {

@@ -1,15 +1,42 @@
 // Writing a spectrum back to its file.
+//
+// The new content is written to a file of its own in the file's folder,
+// flushed to the disk and closed; only then does an older backup go, the
+// previous file move to its backup name and the new file take its name.
+// At every moment the previous content is at the file's name or at its
+// backup name, and the new content is whole or absent: a crash leaves at
+// most the new content under its own name (removed by the next save). A
+// failure before the previous file moved leaves the file as it was; one
+// after it moves the previous file back.
 #include <new>
 
 #include "platform/Platform.h"
-#include "spectrum/Backup.h"
 #include "spectrum/FileAccess.h"
+#include "spectrum/SaveTarget.h"
 #include "spectrum/Spectrum.h"
 #include "spectrum/WaitCursor.h"
 
 namespace {
 
-const char kBackupExtension[] = ".BAK";
+// Writes the header and the channel block to `file`; the failing step and
+// its reason in `out`.
+void WriteContent(HANDLE file, const TSpectrum& spectrum, TSaveOutcome& out) {
+  auto fail = [&out](SaveStep step) {
+    out.failedStep = step;
+    out.error = GetLastError();
+  };
+  const TSpectrumHeader& header = spectrum.header;
+  if (!WriteBytes(file, &header, HEADER_SIZE)) return fail(SaveStep::Write);
+  const bool recordsForm = header.flags & HF_RECORDS;
+  const uint32_t cellSize = recordsForm ? sizeof(TChannelRecord) : sizeof(TChannelCell);
+  // The loader accepts no block larger than 32 bits can count.
+  const uint32_t size = static_cast<uint32_t>(header.nChannels) * cellSize;
+  const void* block =
+      recordsForm ? static_cast<const void*>(spectrum.records) : static_cast<const void*>(spectrum.cells);
+  if (size != 0 && !WriteBytes(file, block, size)) return fail(SaveStep::Write);
+  // Saved only once the data is on the disk.
+  if (!FlushFileBuffers(file)) return fail(SaveStep::Flush);
+}
 
 }  // namespace
 
@@ -19,69 +46,93 @@ bool TSpectrum::Save() {
 }
 
 bool TSpectrum::Save(TSaveOutcome* outcome) {
+  if (status != ST_OK || !fileName) return Save(nullptr, outcome);
+  TErrorOr<TSaveTarget> target = OpenSaveTarget(fileName);
+  if (!target) {
+    *outcome = TSaveOutcome();
+    outcome->failedStep = SaveStep::Create;
+    outcome->error = target.error();
+    SetLastError(outcome->error);
+    return false;
+  }
+  NoteEntries(*target);
+  return Save(&*target, outcome);
+}
+
+bool TSpectrum::Save(TSaveTarget* target, TSaveOutcome* outcome) {
   TSaveOutcome& out = *outcome;
   out = TSaveOutcome();
-  if (status != ST_OK || !fileName) {
+  if (status != ST_OK || !fileName || !target) {
     out.failedStep = SaveStep::Refused;
     out.error = ERROR_INVALID_PARAMETER;
     SetLastError(out.error);
     return false;
   }
   WaitCursor wait;
-  // Everything the undo needs is at hand before the first file changes.
-  out.backupName = MakeBackupName(fileName, kBackupExtension);
+  const TFolder& folder = target->folder;
+  // Everything the messages and the undo need is at hand before the first
+  // file changes: memory that runs out later cannot skip the undo.
+  try {
+    out.path = target->path;
+    out.backupName = target->backupPath;
+  } catch (const std::bad_alloc&) {
+    out.failedStep = SaveStep::Refused;
+    out.error = ERROR_NOT_ENOUGH_MEMORY;
+    SetLastError(out.error);
+    return false;
+  }
   auto fail = [&out](SaveStep step, DWORD error) {
-    if (out.failedStep != SaveStep::None) return;
     out.failedStep = step;
     out.error = error;
   };
 
-  // An existing file goes to its ".BAK" name first; when it cannot, nothing
-  // is created and the file stays as it was.
-  if (FileExists(fileName)) {
-    DWORD error = ERROR_SUCCESS;
-    if (MoveToBackup(fileName, out.backupName.c_str(), &error))
-      out.backupTaken = true;
-    else
-      fail(SaveStep::Backup, error);
+  // A file that is its own backup (named like it, or a link to it) would
+  // be removed as its own older backup: refused.
+  if (lstrcmpiA(target->name.c_str(), target->backupName.c_str()) == 0 ||
+      SameFile(folder.Identity(target->name, true), folder.Identity(target->backupName, true))) {
+    out.failedStep = SaveStep::Backup;
+    out.error = ERROR_FILE_EXISTS;
+    out.restored = true;
+    SetLastError(out.error);
+    return false;
   }
-  // Created only where no file is: a file the system did not report, or one
-  // made meanwhile, is never cut to length 0.
-  HANDLE file = INVALID_HANDLE_VALUE;
-  if (out.Saved()) {
-    // Memory that runs out here must not skip the undo below.
-    try {
-      file = CreateNewFileChecked(fileName, nullptr);
-      if (file == INVALID_HANDLE_VALUE) fail(SaveStep::Create, GetLastError());
-    } catch (const std::bad_alloc&) {
-      fail(SaveStep::Create, ERROR_NOT_ENOUGH_MEMORY);
+  // What a run that crashed left of its new content goes first.
+  folder.Remove(target->newName, folder.Identity(target->newName, false));
+  TErrorOr<HANDLE> created = folder.CreateNew(target->newName, target->name);
+  if (!created) {
+    fail(SaveStep::Create, created.error());
+  } else {
+    const HANDLE file = *created;
+    const TFileIdentity written = IdentityOfHandle(file);
+    WriteContent(file, *this, out);
+    if (!CloseFile(file) && out.Saved()) fail(SaveStep::Close, GetLastError());
+    if (out.Saved()) {
+      // Where there is a previous file, an older backup goes and the
+      // previous file takes its place: each only when it is still the
+      // entry that was checked.
+      if (target->file.exists) {
+        TStatus kept = folder.Remove(target->backupName, target->backup);
+        if (kept) kept = folder.Rename(target->name, target->file, target->backupName);
+        if (!kept) fail(SaveStep::Backup, kept.error());
+      }
     }
+    if (out.Saved()) {
+      TStatus replaced = folder.Rename(target->newName, written, target->name);
+      if (!replaced) {
+        fail(SaveStep::Replace, replaced.error());
+        // The previous file comes back to its own name.
+        out.restored = !target->file.exists || folder.Rename(target->backupName, target->file, target->name);
+      }
+    }
+    if (!out.Saved()) folder.Remove(target->newName, written);
   }
-  if (out.Saved() && !WriteBytes(file, &header, HEADER_SIZE)) fail(SaveStep::Write, GetLastError());
-
-  const bool recordsForm = header.flags & HF_RECORDS;
-  const uint32_t cellSize = recordsForm ? sizeof(TChannelRecord) : sizeof(TChannelCell);
-  // The loader accepts no block larger than 32 bits can count.
-  const uint32_t size = static_cast<uint32_t>(header.nChannels) * cellSize;
-  if (out.Saved() && size != 0) {
-    const void* block = recordsForm ? static_cast<const void*>(records) : static_cast<const void*>(cells);
-    if (!WriteBytes(file, block, size)) fail(SaveStep::Write, GetLastError());
+  if (out.Saved()) {
+    // What the folder now holds is what a later save on this target expects.
+    NoteEntries(*target);
+  } else {
+    if (out.failedStep != SaveStep::Replace) out.restored = true;
+    // The failing step's reason stays the last error for the caller.
+    SetLastError(out.error);
   }
-  // A file is saved only once its data is on the disk and it is closed.
-  if (out.Saved() && file != INVALID_HANDLE_VALUE && !FlushFileBuffers(file))
-    fail(SaveStep::Flush, GetLastError());
-  if (file != INVALID_HANDLE_VALUE && !CloseFile(file)) fail(SaveStep::Close, GetLastError());
-
-  if (!out.Saved() && out.failedStep != SaveStep::Backup) {
-    // Undo: the partial file goes and the previous content comes back to
-    // its own name. A file this save did not create is left alone.
-    if (file != INVALID_HANDLE_VALUE) DeleteFileA(fileName);
-    DWORD error = ERROR_SUCCESS;
-    out.restored = !out.backupTaken || RestoreFromBackup(fileName, out.backupName.c_str(), &error);
-  } else if (!out.Saved()) {
-    out.restored = true;  // nothing was moved
-  }
-  // The failing step's reason stays the last error for the caller.
-  if (!out.Saved()) SetLastError(out.error);
   return out.Saved();
 }

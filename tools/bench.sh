@@ -32,7 +32,7 @@ case "${1:-}" in
   *) echo "usage: tools/bench.sh [--quick]" >&2; exit 2 ;;
 esac
 
-bash tools/install-deps.sh cmake g++ make libbenchmark-dev hyperfine time valgrind
+bash tools/install-deps.sh cmake g++ make zlib1g-dev libbenchmark-dev hyperfine time valgrind
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DFONSUB_BUILD_BENCHMARKS=ON -DFONSUB_BUILD_TESTS=OFF
 cmake --build build-bench -j "$(nproc)" --target fonsub make_inputs fonsub_bench floor
 

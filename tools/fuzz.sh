@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-25}
-bash tools/install-deps.sh cmake make clang-14 libclang-rt-14-dev
+bash tools/install-deps.sh cmake make clang-14 libclang-rt-14-dev zlib1g-dev
 cmake -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14
 cmake --build build-fuzz -j "$(nproc)"
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # chromium and python3: the test of specinfo's HTML report in a browser.
-bash tools/install-deps.sh cmake g++ make libgtest-dev python3 chromium
+bash tools/install-deps.sh cmake g++ make zlib1g-dev libgtest-dev python3 chromium
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFONSUB_BUILD_TESTS=ON
 cmake --build build -j "$(nproc)"
 ctest --test-dir build --output-on-failure --no-tests=error -j "$(nproc)"

@@ -13,7 +13,7 @@ if [ "${1:-}" = --win32 ]; then
   only32=1
   shift
 fi
-bash tools/install-deps.sh cmake make python3 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
+bash tools/install-deps.sh cmake make python3 g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev
 
 # Whether the cache of a configured folder already holds every -DNAME=VALUE
 # argument (with or without a :TYPE); any other argument asks to configure.

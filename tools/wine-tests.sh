@@ -7,7 +7,7 @@
 # build-wine/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh cmake make g++ libgtest-dev python3 wine64 xvfb xauth locales icoutils file
+bash tools/install-deps.sh cmake make g++ zlib1g-dev libgtest-dev python3 wine64 xvfb xauth locales icoutils file
 
 # Wine takes its ANSI code page, 1251, from the Russian locale.
 if ! locale -a | grep -qix 'ru_RU\.utf-\?8'; then

@@ -5,12 +5,10 @@
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   std::vector<std::string> arguments;
-  for (int i = 0; i < argc; ++i) arguments.push_back(platform_unix::Utf8ToCp1251(argv[i] ? argv[i] : ""));
+  for (int i = 0; i < argc; ++i) arguments.push_back(platform_unix::Cp1251FromUtf8(argv[i] ? argv[i] : ""));
   return arguments;
 }
 
 void WriteConsoleText(FILE* stream, const std::string& text) {
   fputs(platform_unix::TerminalText(text.c_str()).c_str(), stream);
 }
-
-std::string Utf8FromCp1251(const std::string& text) { return Cp1251ToUtf8(text.c_str()); }

@@ -24,10 +24,6 @@
 
 #include "platform/unix/Internal.h"
 
-using platform_hooks::FileCall;
-using platform_unix::BeginCall;
-using platform_unix::CallStart;
-
 namespace {
 
 const char kAttributeName[] = "user.win32.attributes";
@@ -44,7 +40,7 @@ struct OpenFile {
 };
 
 OpenFile* Lookup(HANDLE handle) {
-  if (!platform_unix::IsHandle(handle, platform_unix::HandleKind::File)) return nullptr;
+  if (!platform_unix::IsHandle(handle)) return nullptr;
   return static_cast<OpenFile*>(handle);
 }
 
@@ -129,8 +125,6 @@ FILETIME FileTime(const struct timespec& t) {
 
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRIBUTES /*security*/,
                    DWORD disposition, DWORD flagsAndAttributes, HANDLE /*templateFile*/) {
-  CallStart start = BeginCall(FileCall::CreateFile, name);
-  if (start.fault) return FailOpen(-1, start.error);
   if (!name || !*name) return FailOpen(-1, ERROR_PATH_NOT_FOUND);
   std::string path;
   if (!platform_unix::FileSystemName(name, &path)) return INVALID_HANDLE_VALUE;
@@ -174,41 +168,32 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD /*share*/, LPSECURITY_ATTRIB
   if (disposition == OPEN_EXISTING && wantWrite && IsReadOnly(st)) return fail(ERROR_ACCESS_DENIED);
   bool regular = S_ISREG(st.st_mode);
   if (existed && !MayRecreate(fd, st, attributes)) return fail(ERROR_ACCESS_DENIED);
-  if (regular) {
-    int flags = sys::fcntl(fd, F_GETFL);
-    if (flags < 0 || sys::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-      return fail(platform_unix::ErrorFromErrno(errno));
-  }
   if ((created || existed) && regular && !ApplyAttributes(p, fd, st, attributes | FILE_ATTRIBUTE_ARCHIVE))
     return fail(GetLastError());
-  // Emptied last, so that a create that fails keeps the previous contents.
-  if (existed && regular && sys::ftruncate(fd, 0) != 0) return fail(platform_unix::ErrorFromErrno(errno));
 
-  // The system's calls throw nothing: memory that runs out here fails the
-  // call like any other reason, the descriptor closed.
-  OpenFile* file = nullptr;
-  try {
-    file = new OpenFile{fd, wantRead, wantWrite, regular, ""};
-    if (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) file->deleteOnClose = path;
-    platform_unix::AddHandle(file, platform_unix::HandleKind::File);
-  } catch (const std::bad_alloc&) {
-    delete file;
-    return fail(ERROR_NOT_ENOUGH_MEMORY);
+  HANDLE file = platform_unix::AdoptDescriptor(
+      fd, &st, wantRead, wantWrite, (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) ? path : std::string());
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (created) sys::unlink(p);
+    SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+  }
+  // Emptied last, so that a create that fails keeps the previous contents.
+  if (existed && regular && sys::ftruncate(fd, 0) != 0) {
+    const DWORD error = platform_unix::ErrorFromErrno(errno);
+    CloseHandle(file);
+    SetLastError(error);
+    return INVALID_HANDLE_VALUE;
   }
   SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return file;
 }
 
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED /*overlapped*/) {
-  platform_unix::ObserveCall(FileCall::ReadFile, nullptr);
   if (read) *read = 0;
   OpenFile* file = Lookup(handle);
   if (!file) return FALSE;
-  CallStart start = platform_unix::TakeFault(FileCall::ReadFile);
-  if (start.fault) {
-    if (!start.shortTransfer) return Fail(start.error);
-    toRead /= 2;
-  }
   if (!file->canRead) return Fail(ERROR_ACCESS_DENIED);
   DWORD done = 0;
   while (done < toRead) {
@@ -232,15 +217,9 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLA
 }
 
 BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED /*overlapped*/) {
-  platform_unix::ObserveCall(FileCall::WriteFile, nullptr);
   if (written) *written = 0;
   OpenFile* file = Lookup(handle);
   if (!file) return FALSE;
-  CallStart start = platform_unix::TakeFault(FileCall::WriteFile);
-  if (start.fault) {
-    if (!start.shortTransfer) return Fail(start.error);
-    toWrite /= 2;
-  }
   if (!file->canWrite) return Fail(ERROR_ACCESS_DENIED);
   DWORD done = 0;
   while (done < toWrite) {
@@ -263,17 +242,48 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, LP
 }
 
 BOOL FlushFileBuffers(HANDLE handle) {
-  platform_unix::ObserveCall(FileCall::FlushFileBuffers, nullptr);
   OpenFile* file = Lookup(handle);
   if (!file) return FALSE;
-  CallStart start = platform_unix::TakeFault(FileCall::FlushFileBuffers);
-  if (start.fault) return Fail(start.error);
   if (!file->canWrite) return Fail(ERROR_ACCESS_DENIED);
   if (!file->regular) return TRUE;
   return sys::fsync(file->fd) == 0 ? TRUE : FailErrno();
 }
 
 namespace platform_unix {
+
+HANDLE AdoptDescriptor(int fd, const struct stat* status, bool canRead, bool canWrite,
+                       const std::string& deleteOnClose) {
+  struct stat st;
+  if (status)
+    st = *status;
+  else if (sys::fstat(fd, &st) != 0)
+    return FailOpen(fd, ErrorFromErrno(errno));
+  if (S_ISDIR(st.st_mode)) return FailOpen(fd, ERROR_ACCESS_DENIED);
+  const bool regular = S_ISREG(st.st_mode);
+  if (regular) {
+    int flags = sys::fcntl(fd, F_GETFL);
+    if (flags < 0 || sys::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+      return FailOpen(fd, ErrorFromErrno(errno));
+  }
+  // The system's calls throw nothing: memory that runs out here fails the
+  // call like any other reason, the descriptor closed.
+  OpenFile* file = nullptr;
+  try {
+    file = new OpenFile{fd, canRead, canWrite, regular, deleteOnClose};
+    AddHandle(file);
+  } catch (const std::bad_alloc&) {
+    delete file;
+    return FailOpen(fd, ERROR_NOT_ENOUGH_MEMORY);
+  }
+  SetLastError(ERROR_SUCCESS);
+  return file;
+}
+
+bool MarkCreated(int fd) {
+  struct stat st;
+  if (sys::fstat(fd, &st) != 0) return FailErrno();
+  return ApplyAttributes(nullptr, fd, st, FILE_ATTRIBUTE_ARCHIVE);
+}
 
 bool CloseFileObject(HANDLE handle) {
   auto* file = static_cast<OpenFile*>(handle);
@@ -288,14 +298,8 @@ bool CloseFileObject(HANDLE handle) {
 }  // namespace platform_unix
 
 DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
-  platform_unix::ObserveCall(FileCall::GetFileSize, nullptr);
   OpenFile* file = Lookup(handle);
   if (!file) return INVALID_FILE_SIZE;
-  CallStart start = platform_unix::TakeFault(FileCall::GetFileSize);
-  if (start.fault) {
-    SetLastError(start.error);
-    return INVALID_FILE_SIZE;
-  }
   struct stat st;
   if (sys::fstat(file->fd, &st) != 0) {
     FailErrno();
@@ -308,14 +312,8 @@ DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
 }
 
 DWORD GetFileType(HANDLE handle) {
-  platform_unix::ObserveCall(FileCall::GetFileType, nullptr);
   OpenFile* file = Lookup(handle);
   if (!file) return FILE_TYPE_UNKNOWN;
-  CallStart start = platform_unix::TakeFault(FileCall::GetFileType);
-  if (start.fault) {
-    SetLastError(start.error);
-    return FILE_TYPE_UNKNOWN;
-  }
   struct stat st;
   if (sys::fstat(file->fd, &st) != 0) {
     FailErrno();
@@ -329,11 +327,8 @@ DWORD GetFileType(HANDLE handle) {
 }
 
 BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION information) {
-  platform_unix::ObserveCall(FileCall::GetFileInformationByHandle, nullptr);
   OpenFile* file = Lookup(handle);
   if (!file) return FALSE;
-  CallStart start = platform_unix::TakeFault(FileCall::GetFileInformationByHandle);
-  if (start.fault) return Fail(start.error);
   if (!information) return Fail(ERROR_INVALID_PARAMETER);
   struct stat st;
   if (sys::fstat(file->fd, &st) != 0) return FailErrno();
@@ -358,11 +353,6 @@ BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info
 }
 
 DWORD GetFileAttributesA(LPCSTR name) {
-  CallStart start = BeginCall(FileCall::GetFileAttributes, name);
-  if (start.fault) {
-    SetLastError(start.error);
-    return INVALID_FILE_ATTRIBUTES;
-  }
   std::string path;
   if (!name) {
     Fail(ERROR_PATH_NOT_FOUND);
@@ -385,8 +375,6 @@ DWORD GetFileAttributesA(LPCSTR name) {
 }
 
 BOOL SetFileAttributesA(LPCSTR name, DWORD attributes) {
-  CallStart start = BeginCall(FileCall::SetFileAttributes, name);
-  if (start.fault) return Fail(start.error);
   if (!name) return Fail(ERROR_PATH_NOT_FOUND);
   std::string path;
   if (!platform_unix::FileSystemName(name, &path)) return FALSE;
@@ -398,8 +386,6 @@ BOOL SetFileAttributesA(LPCSTR name, DWORD attributes) {
 }
 
 BOOL DeleteFileA(LPCSTR name) {
-  CallStart start = BeginCall(FileCall::DeleteFile, name);
-  if (start.fault) return Fail(start.error);
   if (!name) return Fail(ERROR_PATH_NOT_FOUND);
   std::string path;
   if (!platform_unix::FileSystemName(name, &path)) return FALSE;
@@ -410,8 +396,6 @@ BOOL DeleteFileA(LPCSTR name) {
 }
 
 BOOL MoveFileA(LPCSTR existingName, LPCSTR newName) {
-  CallStart start = BeginCall(FileCall::MoveFile, existingName);
-  if (start.fault) return Fail(start.error);
   if (!existingName || !newName) return Fail(ERROR_INVALID_PARAMETER);
   std::string from, to;
   if (!platform_unix::FileSystemName(existingName, &from) || !platform_unix::FileSystemName(newName, &to))

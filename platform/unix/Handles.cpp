@@ -1,8 +1,8 @@
-// The handles of the stand-in: which addresses are open files and which are
-// mutexes, and CloseHandle for both.
+// The handles of the stand-in: which addresses are open files, and
+// CloseHandle.
 #include <pthread.h>
-#include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/unix/Internal.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 struct Registry {
   std::mutex lock;
-  std::map<void*, HandleKind> handles;
+  std::set<void*> handles;
 };
 
 Registry& Handles() {
@@ -27,47 +27,32 @@ Registry& Handles() {
 
 }  // namespace
 
-void AddHandle(void* object, HandleKind kind) {
+void AddHandle(void* object) {
   Registry& registry = Handles();
   std::lock_guard<std::mutex> guard(registry.lock);
-  registry.handles[object] = kind;
+  registry.handles.insert(object);
 }
 
-bool IsHandle(HANDLE handle, HandleKind kind) {
+bool IsHandle(HANDLE handle) {
   Registry& registry = Handles();
   std::lock_guard<std::mutex> guard(registry.lock);
-  auto found = registry.handles.find(handle);
-  if (found != registry.handles.end() && found->second == kind) return true;
+  if (registry.handles.count(handle)) return true;
   SetLastError(ERROR_INVALID_HANDLE);
   return false;
 }
 
-bool RemoveHandle(HANDLE handle, HandleKind* kind) {
+bool RemoveHandle(HANDLE handle) {
   Registry& registry = Handles();
   std::lock_guard<std::mutex> guard(registry.lock);
-  auto found = registry.handles.find(handle);
-  if (found == registry.handles.end()) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return false;
-  }
-  *kind = found->second;
-  registry.handles.erase(found);
-  return true;
+  if (registry.handles.erase(handle)) return true;
+  SetLastError(ERROR_INVALID_HANDLE);
+  return false;
 }
 
 }  // namespace platform_unix
 
 BOOL CloseHandle(HANDLE handle) {
-  platform_unix::ObserveCall(platform_hooks::FileCall::CloseHandle, nullptr);
-  platform_unix::HandleKind kind;
   // A failed close still releases the handle, as close(2) does.
-  if (!platform_unix::RemoveHandle(handle, &kind)) return FALSE;
-  platform_unix::CallStart start = platform_unix::TakeFault(platform_hooks::FileCall::CloseHandle);
-  bool closed = kind == platform_unix::HandleKind::File ? platform_unix::CloseFileObject(handle)
-                                                        : platform_unix::CloseMutexObject(handle);
-  if (start.fault) {
-    SetLastError(start.error);
-    return FALSE;
-  }
-  return closed ? TRUE : FALSE;
+  if (!platform_unix::RemoveHandle(handle)) return FALSE;
+  return platform_unix::CloseFileObject(handle) ? TRUE : FALSE;
 }

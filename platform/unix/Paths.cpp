@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Console.h"
 #include "platform/unix/Internal.h"
 
 namespace {
@@ -33,11 +34,6 @@ std::string Join(const std::vector<std::string>& components) {
 }  // namespace
 
 DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart) {
-  platform_unix::CallStart start = platform_unix::BeginCall(platform_hooks::FileCall::GetFullPathName, name);
-  if (start.fault) {
-    SetLastError(start.error);
-    return 0;
-  }
   if (!name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -46,7 +42,7 @@ DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart) {
     SetLastError(ERROR_INVALID_NAME);
     return 0;
   }
-  std::string path = Cp1251ToUtf8(name);
+  std::string path = Utf8FromCp1251(name);
   if (path[0] != '/') {
     std::string current = CurrentFolder();
     if (current.empty()) {
@@ -87,7 +83,7 @@ DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart) {
   else if (full.back() != '/')
     full += "/";
 
-  std::string text = platform_unix::Utf8ToCp1251(full);
+  std::string text = platform_unix::Cp1251FromUtf8(full);
   const DWORD length = static_cast<DWORD>(text.size());
   if (!buffer || size <= length) return length + 1;
   memcpy(buffer, text.c_str(), text.size() + 1);

@@ -77,10 +77,7 @@ HCURSOR CurrentCursor() { return State().cursor; }
 
 void ResetHooks() {
   State() = UiState{};
-  DisarmFault();
-  DisarmSyscallFault();
   RestoreSyscalls();
-  SetCallObserver(nullptr);
 }
 
 }  // namespace platform_hooks

@@ -282,10 +282,14 @@ TEST_F(Normalize, MemoryThatRunsOutShowsItsBoxAndLeavesTheSpectrumAsItWas) {
     int passing;  // allocations of channel storage that succeed first
     TSpectrumHeader target;
     std::string name;
+    std::string shown;  // the name in the box
   } cases[] = {
-      {"no room for the new channels", 0, Linear(0, 0.5f), "/data/Comp/BG1.SPE"},
-      {"the storage cannot grow", 1, RisingThenFalling(), "/data/Elements/BG2.SPE"},
-      {"a long name is cut to the message", 0, Linear(0, 0.25f), "/" + std::string(300, 'x')},
+      {"no room for the new channels", 0, Linear(0, 0.5f), "/data/Comp/BG1.SPE", "/data/Comp/BG1.SPE"},
+      {"the storage cannot grow", 1, RisingThenFalling(), "/data/Elements/BG2.SPE", "/data/Elements/BG2.SPE"},
+      // 159 = 45 words + 114 for the name: "/" and its own name cut to 113,
+      // its first 55 characters, "..." and its last 55.
+      {"a long name is cut to the message", 0, Linear(0, 0.25f), "/" + std::string(300, 'x'),
+       "/" + std::string(55, 'x') + "..." + std::string(55, 'x')},
   };
   for (const Case& c : cases) {
     std::vector<float> values(100);
@@ -308,8 +312,7 @@ TEST_F(Normalize, MemoryThatRunsOutShowsItsBoxAndLeavesTheSpectrumAsItWas) {
     ASSERT_EQ(boxes.size(), 1u) << c.what;
     EXPECT_EQ(boxes[0].owner, owner);
     EXPECT_EQ(boxes[0].caption, "Нормализация энергетической шкалы");
-    EXPECT_EQ(boxes[0].text, ("Недостаточно памяти для нормализации спектра " + c.name).substr(0, 159))
-        << c.what;
+    EXPECT_EQ(boxes[0].text, "Недостаточно памяти для нормализации спектра " + c.shown) << c.what;
     EXPECT_EQ(boxes[0].style, static_cast<UINT>(MB_ICONERROR));
 
     EXPECT_EQ(Bytes(s->header), headerBefore) << c.what;

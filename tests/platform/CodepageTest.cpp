@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <string>
 
+#include "platform/Console.h"
 #include "platform/Platform.h"
 #include "platform/unix/Internal.h"
 
@@ -57,9 +58,49 @@ TEST(Codepage, TerminalTextAgreesWithTheLibraryConverterForEveryByte) {
     uint32_t cp = Decode(static_cast<unsigned char>(byte));
     if (cp == 0) continue;  // unassigned in the library's table (0x98)
     char text[2] = {static_cast<char>(byte), 0};
-    EXPECT_EQ(Cp1251ToUtf8(text), Utf8(cp)) << "byte " << byte;
+    EXPECT_EQ(Utf8FromCp1251(text), Utf8(cp)) << "byte " << byte;
   }
-  EXPECT_EQ(Cp1251ToUtf8("\x98"), "\xC2\x98");
+  EXPECT_EQ(Utf8FromCp1251("\x98"), "\xC2\x98");
+}
+
+// Every byte of the code page goes to UTF-8 and comes back as itself, the
+// one the code page leaves unassigned included.
+TEST(Codepage, EveryByteRoundTrips) {
+  for (int byte = 1; byte < 256; ++byte) {
+    const std::string text(1, static_cast<char>(byte));
+    EXPECT_EQ(platform_unix::Cp1251FromUtf8(Utf8FromCp1251(text)), text) << "byte " << byte;
+  }
+}
+
+// A UTF-8 text becomes Windows-1251 character by character; what has no
+// form there, or would not come back as itself, becomes one '?' each, so
+// that a name holding it can never open another file. The C library's
+// converter drops the Unicode tag characters without a word: "R" + U+E0041
+// + ".SPE" must not become "R.SPE".
+TEST(Codepage, Utf8ThatDoesNotRoundTripBecomesAQuestionMark) {
+  struct Case {
+    const char* utf8;
+    const char* cp1251;
+  } cases[] = {
+      {u8"Фон.СПЕ", "\xD4\xEE\xED.\xD1\xCF\xC5"},
+      {"R\xF3\xA0\x81\x81.SPE", "R?.SPE"},  // U+E0041, a tag character
+      {"a\xF3\xA0\x80\x81"
+       "b",
+       "a?b"},                   // U+E0001
+      {"\xE2\x82\xAC", "\x88"},  // the euro sign has its byte
+      {"\xE4\xB8\xAD"
+       ".SPE",
+       "?.SPE"},             // a character the code page lacks
+      {"\xC2\x98", "\x98"},  // the unassigned byte's own code point
+      {"a\xFF"
+       "b",
+       "a?b"},          // a byte that is not UTF-8
+      {"a\xD0", "a?"},  // a sequence cut short
+      {"\xEF\xBB\xBF"
+       "a",
+       "?a"},  // U+FEFF, which the converter may drop too
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform_unix::Cp1251FromUtf8(c.utf8), c.cp1251) << c.utf8;
 }
 
 TEST(Codepage, CharUpperAMapsEveryByteAsUnicodeDoesWithinTheCodePage) {

@@ -78,10 +78,10 @@ TEST_F(FileInformation, AnInvalidHandleOrAFailedStatusGivesNoInformation) {
   WriteWholeFile(path, "x");
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  platform_hooks::ArmSyscallFault({"fstat", 1, EIO, platform_hooks::SyscallFaultKind::Error});
+  test_faults::ArmSyscallFault({"fstat", 1, EIO, test_faults::SyscallFaultKind::Error});
   EXPECT_FALSE(GetFileInformationByHandle(file, &info));
   EXPECT_EQ(GetLastError(), ERROR_IO_DEVICE);
-  platform_hooks::DisarmSyscallFault();
+  test_faults::DisarmSyscallFault();
   EXPECT_TRUE(CloseHandle(file));
 }
 

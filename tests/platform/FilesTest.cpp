@@ -11,11 +11,6 @@
 
 namespace {
 
-using platform_hooks::ArmFault;
-using platform_hooks::Fault;
-using platform_hooks::FaultKind;
-using platform_hooks::FileCall;
-
 class Files : public HookedTest {
  protected:
   HANDLE Open(const std::string& path, DWORD access, DWORD disposition, DWORD attributes = 0) {
@@ -177,84 +172,6 @@ TEST_F(Files, FormatMessageGivesTheSystemTextEndingWithCrLf) {
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 99999, 0, small, sizeof small, nullptr), 0u);
   EXPECT_STREQ(small, "keep");
-}
-
-// Every stand-in call can be made to fail as its N-th call with a chosen
-// error, and then does nothing.
-TEST_F(Files, ArmedFaultFailsExactlyTheChosenCall) {
-  std::string path = dir / "f.spe", other = dir / "g.spe";
-  WriteWholeFile(path, "0123456789");
-  char buffer[16];
-  DWORD n;
-  struct Case {
-    FileCall call;
-    std::function<bool()> run;
-  } cases[] = {
-      {FileCall::CreateFile,
-       [&] {
-         // A handle that opened is closed again: the case leaves nothing open.
-         HANDLE opened = Open(path, GENERIC_READ, OPEN_EXISTING);
-         return opened != INVALID_HANDLE_VALUE && CloseHandle(opened) != FALSE;
-       }},
-      {FileCall::GetFileAttributes,
-       [&] { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }},
-      {FileCall::SetFileAttributes, [&] { return SetFileAttributesA(path.c_str(), 0) != FALSE; }},
-      {FileCall::DeleteFile, [&] { return DeleteFileA(other.c_str()) != FALSE; }},
-      {FileCall::MoveFile, [&] { return MoveFileA(other.c_str(), (dir / "h.spe").c_str()) != FALSE; }},
-  };
-  for (const Case& c : cases) {
-    WriteWholeFile(other, "x");
-    std::remove((dir / "h.spe").c_str());
-    ArmFault(Fault{c.call, 2, FaultKind::Error, ERROR_SHARING_VIOLATION});
-    if (c.call != FileCall::CreateFile)
-      Open(dir / "unrelated", GENERIC_READ, OPEN_EXISTING);  // another kind: not counted
-    EXPECT_TRUE(c.run()) << platform_hooks::FileCallName(c.call);
-    EXPECT_FALSE(platform_hooks::FaultFired());
-    WriteWholeFile(other, "x");
-    std::remove((dir / "h.spe").c_str());
-    SetLastError(0);
-    EXPECT_FALSE(c.run()) << platform_hooks::FileCallName(c.call);
-    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
-    EXPECT_TRUE(platform_hooks::FaultFired());
-    EXPECT_TRUE(PathExists(other));  // the failed call did nothing
-    EXPECT_FALSE(PathExists(dir / "h.spe"));
-    platform_hooks::DisarmFault();
-  }
-
-  HANDLE file = Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  ArmFault(Fault{FileCall::Any, 1, FaultKind::Error, ERROR_IO_DEVICE});
-  EXPECT_FALSE(ReadFile(file, buffer, 4, &n, nullptr));
-  EXPECT_EQ(n, 0u);
-  ArmFault(Fault{FileCall::WriteFile, 1, FaultKind::Error, ERROR_DISK_FULL});
-  EXPECT_FALSE(WriteFile(file, "ab", 2, &n, nullptr));
-  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
-  ArmFault(Fault{FileCall::FlushFileBuffers, 1, FaultKind::Error, ERROR_IO_DEVICE});
-  EXPECT_FALSE(FlushFileBuffers(file));
-  ArmFault(Fault{FileCall::GetFileSize, 1, FaultKind::Error, ERROR_IO_DEVICE});
-  EXPECT_EQ(GetFileSize(file, nullptr), INVALID_FILE_SIZE);
-  ArmFault(Fault{FileCall::CloseHandle, 1, FaultKind::Error, ERROR_IO_DEVICE});
-  EXPECT_FALSE(CloseHandle(file));
-  EXPECT_EQ(GetLastError(), ERROR_IO_DEVICE);
-  EXPECT_FALSE(CloseHandle(file));  // the handle is gone all the same
-  EXPECT_EQ(ReadWholeFile(path), "0123456789");
-}
-
-TEST_F(Files, ShortTransferMovesHalfTheBytesAndCountsOnlyReadsAndWrites) {
-  std::string path = dir / "s.spe";
-  WriteWholeFile(path, "0123456789");
-  ArmFault(Fault{FileCall::Any, 2, FaultKind::ShortTransfer, 0});
-  HANDLE file = Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  char buffer[16] = {};
-  DWORD n = 0;
-  EXPECT_TRUE(ReadFile(file, buffer, 2, &n, nullptr));  // first counted call
-  EXPECT_EQ(n, 2u);
-  EXPECT_TRUE(ReadFile(file, buffer, 8, &n, nullptr));  // second: half of it
-  EXPECT_EQ(n, 4u);
-  EXPECT_EQ(std::string(buffer, 4), "2345");
-  EXPECT_EQ(platform_hooks::CountedCalls(), 2u);
-  EXPECT_TRUE(CloseHandle(file));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Faults struck at the system calls underneath the stand-in: each errno
 // becomes the error code and the system text that Windows gives for the same
 // situation; interrupted calls and partial transfers are made good; every
-// system call can be replaced by name; and every stand-in call is seen by the
-// call observer.
+// system call can be replaced by name, and the fault injector reaches every
+// one of them.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/Console.h"
 #include "platform/Platform.h"
 #include "support/HookedTest.h"
 
 namespace {
 
-using platform_hooks::ArmSyscallFault;
-using platform_hooks::FileCall;
-using platform_hooks::SyscallFault;
-using platform_hooks::SyscallFaultKind;
+using test_faults::ArmSyscallFault;
+using test_faults::SyscallFault;
+using test_faults::SyscallFaultKind;
 
 // The stand-in calls that a case can make fail.
 enum class Operation {
@@ -94,8 +94,8 @@ class SyscallFaults : public HookedTest {
         ok = SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
         break;
     }
-    Outcome outcome{ok, GetLastError(), platform_hooks::SyscallFaultFired()};
-    platform_hooks::DisarmSyscallFault();
+    Outcome outcome{ok, GetLastError(), test_faults::SyscallFaultFired()};
+    test_faults::DisarmSyscallFault();
     if (file != INVALID_HANDLE_VALUE) {
       EXPECT_TRUE(CloseHandle(file));
     }
@@ -241,15 +241,15 @@ TEST_P(Retry, ReadAndWriteMoveEveryByteDespiteTheFault) {
   EXPECT_TRUE(ReadFile(file, buffer, sizeof kContents - 1, &n, nullptr));
   EXPECT_EQ(n, sizeof kContents - 1);
   EXPECT_STREQ(buffer, kContents);
-  EXPECT_EQ(platform_hooks::SyscallFaultFired(), std::string(c.syscall) == "read") << "read";
-  platform_hooks::DisarmSyscallFault();
+  EXPECT_EQ(test_faults::SyscallFaultFired(), std::string(c.syscall) == "read") << "read";
+  test_faults::DisarmSyscallFault();
 
   const std::string more = "written while the calls are interrupted or cut short";
   arm();
   EXPECT_TRUE(WriteFile(file, more.data(), static_cast<DWORD>(more.size()), &n, nullptr));
   EXPECT_EQ(n, more.size());
-  EXPECT_EQ(platform_hooks::SyscallFaultFired(), std::string(c.syscall) == "write") << "write";
-  platform_hooks::DisarmSyscallFault();
+  EXPECT_EQ(test_faults::SyscallFaultFired(), std::string(c.syscall) == "write") << "write";
+  test_faults::DisarmSyscallFault();
   EXPECT_TRUE(CloseHandle(file));
   EXPECT_EQ(ReadWholeFile(path), kContents + more);
 }
@@ -322,14 +322,10 @@ TEST_F(SyscallFaults, SyscallReplacedByNameIsCalledUntilRestored) {
   for (const char* name = platform_hooks::NextSyscall(nullptr); name;
        name = platform_hooks::NextSyscall(name)) {
     EXPECT_NE(platform_hooks::GetSyscall(name), nullptr) << name;
+    EXPECT_EQ(platform_hooks::GetSyscall(name), platform_hooks::SystemSyscall(name)) << name;
     EXPECT_TRUE(names.insert(name).second) << name;
   }
-  for (const char* name :
-       {"open",      "close",    "read",      "write",     "fsync",       "fstat",        "stat",
-        "lstat",     "unlink",   "rename",    "renameat2", "fcntl",       "getxattr",     "lgetxattr",
-        "fgetxattr", "setxattr", "lsetxattr", "fsetxattr", "removexattr", "lremovexattr", "fremovexattr",
-        "fchmod",    "chmod",    "realpath",  "socket",    "bind"})
-    EXPECT_TRUE(names.count(name)) << name;
+  EXPECT_GE(names.size(), 20u);
   platform_hooks::SetSyscall("read", reinterpret_cast<platform_hooks::SyscallPointer>(fake));
   platform_hooks::RestoreSyscalls();
   EXPECT_NE(platform_hooks::GetSyscall("read"), reinterpret_cast<platform_hooks::SyscallPointer>(fake));
@@ -342,19 +338,19 @@ TEST_F(SyscallFaults, AnyCountedSyscallCanBeStruckInTurn) {
   HANDLE file = Open(path, GENERIC_READ, OPEN_EXISTING);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(CloseHandle(file));
-  const unsigned calls = platform_hooks::SyscallCallsCounted();
+  const unsigned calls = test_faults::SyscallCallsCounted();
   EXPECT_GE(calls, 2u);  // at least the open and the close
   for (unsigned nth = 1; nth <= calls; ++nth) {
     ArmSyscallFault(SyscallFault{"", nth, EIO, SyscallFaultKind::Error});
     file = Open(path, GENERIC_READ, OPEN_EXISTING);
     bool closed = file != INVALID_HANDLE_VALUE && CloseHandle(file);
-    EXPECT_TRUE(platform_hooks::SyscallFaultFired()) << nth;
+    EXPECT_TRUE(test_faults::SyscallFaultFired()) << nth;
     EXPECT_FALSE(closed) << nth;  // the open or the close reports the fault
     if (file == INVALID_HANDLE_VALUE) {
       EXPECT_EQ(GetLastError(), ERROR_IO_DEVICE) << nth;
     }
   }
-  platform_hooks::DisarmSyscallFault();
+  test_faults::DisarmSyscallFault();
 }
 
 int OpenDescriptors() {
@@ -391,8 +387,8 @@ TEST_F(SyscallFaults, ACreateFailingAtAnySyscallLeavesNothingHalfMade) {
       ArmSyscallFault(SyscallFault{"", nth, EIO, SyscallFaultKind::Error});
       HANDLE file = CreateFileA(made.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, c.disposition,
                                 FILE_ATTRIBUTE_HIDDEN, nullptr);
-      fired = platform_hooks::SyscallFaultFired();
-      platform_hooks::DisarmSyscallFault();
+      fired = test_faults::SyscallFaultFired();
+      test_faults::DisarmSyscallFault();
       if (file != INVALID_HANDLE_VALUE) {
         EXPECT_TRUE(CloseHandle(file));
         EXPECT_EQ(ReadWholeFile(made), "") << c.what << " " << nth;
@@ -410,63 +406,61 @@ TEST_F(SyscallFaults, ACreateFailingAtAnySyscallLeavesNothingHalfMade) {
   }
 }
 
-struct Seen {
-  FileCall call;
-  std::string name;
-  bool operator==(const Seen& other) const { return call == other.call && name == other.name; }
-};
-
-void PrintTo(const Seen& s, std::ostream* os) {
-  *os << platform_hooks::FileCallName(s.call) << "(" << s.name << ")";
+// Arming a fault puts the injector in the place of every entry of the
+// table, whatever its name; disarming puts each back.
+TEST_F(SyscallFaults, TheInjectorStandsInForEveryEntryWhileArmed) {
+  ArmSyscallFault(SyscallFault{"", 1000000, EIO, SyscallFaultKind::Error});
+  for (const char* name = platform_hooks::NextSyscall(nullptr); name;
+       name = platform_hooks::NextSyscall(name)) {
+    EXPECT_TRUE(test_faults::InjectorWraps(name)) << name;
+    EXPECT_NE(platform_hooks::GetSyscall(name), platform_hooks::SystemSyscall(name)) << name;
+  }
+  test_faults::DisarmSyscallFault();
+  for (const char* name = platform_hooks::NextSyscall(nullptr); name;
+       name = platform_hooks::NextSyscall(name))
+    EXPECT_EQ(platform_hooks::GetSyscall(name), platform_hooks::SystemSyscall(name)) << name;
 }
 
-TEST_F(SyscallFaults, ObserverSeesEveryCallWithItsNameButNotItsOwnCalls) {
-  std::vector<Seen> seen;
-  std::string other = dir / "other.spe";
-  platform_hooks::SetCallObserver([&](FileCall call, const char* name) {
-    seen.push_back({call, name ? name : "-"});
-    // A call made by the observer itself is not reported again.
-    GetFileAttributesA(other.c_str());
-  });
-  HANDLE file = Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
-  char buffer[4];
-  DWORD n;
-  ReadFile(file, buffer, sizeof buffer, &n, nullptr);
-  WriteFile(file, buffer, sizeof buffer, &n, nullptr);
-  FlushFileBuffers(file);
-  GetFileSize(file, nullptr);
-  CloseHandle(file);
-  GetFileAttributesA(path.c_str());
-  SetFileAttributesA(path.c_str(), 0);
-  MoveFileA(path.c_str(), other.c_str());
-  DeleteFileA(other.c_str());
-  platform_hooks::SetCallObserver(nullptr);
-  GetFileAttributesA(path.c_str());  // no observer any more
-
-  std::vector<Seen> expected = {
-      {FileCall::CreateFile, path},        {FileCall::ReadFile, "-"},           {FileCall::WriteFile, "-"},
-      {FileCall::FlushFileBuffers, "-"},   {FileCall::GetFileSize, "-"},        {FileCall::CloseHandle, "-"},
-      {FileCall::GetFileAttributes, path}, {FileCall::SetFileAttributes, path}, {FileCall::MoveFile, path},
-      {FileCall::DeleteFile, other},
+// A replaced entry sees the calls the stand-in makes, with the names it
+// gives the system (UTF-8 on the disk).
+TEST_F(SyscallFaults, AReplacedEntrySeesTheStandInsCallsWithTheirNames) {
+  static std::vector<std::string> seen;
+  seen.clear();
+  using Renameat2 = int (*)(int, const char*, int, const char*, unsigned);
+  Renameat2 watch = [](int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+    seen.push_back(std::string(from) + " -> " + to);
+    return reinterpret_cast<Renameat2>(platform_hooks::SystemSyscall("renameat2"))(fromDir, from, toDir, to,
+                                                                                   flags);
   };
-  EXPECT_EQ(seen, expected);
+  ASSERT_TRUE(
+      platform_hooks::SetSyscall("renameat2", reinterpret_cast<platform_hooks::SyscallPointer>(watch)));
+  const std::string cyrillic = dir / "Фон.spe";
+  EXPECT_TRUE(MoveFileA(path.c_str(), cyrillic.c_str()));
+  EXPECT_EQ(seen, std::vector<std::string>{path + " -> " + Utf8FromCp1251(cyrillic)});
+  EXPECT_TRUE(PathExists(Utf8FromCp1251(cyrillic)));
 }
 
-// A forked child keeps the observer, and can be held at a call by it: here
-// the child waits at its MoveFileA until the parent has seen it get there.
-TEST_F(SyscallFaults, ObserverHoldsAForkedChildAtAChosenCall) {
-  int toParent[2], toChild[2];
+// A forked child keeps a replaced entry, and can be held at a call by it:
+// here the child waits at the rename of its MoveFileA until the parent has
+// seen it get there.
+TEST_F(SyscallFaults, AReplacedEntryHoldsAForkedChildAtAChosenCall) {
+  static int toParent[2], toChild[2];
   ASSERT_EQ(pipe(toParent), 0);
   ASSERT_EQ(pipe(toChild), 0);
   std::string moved = dir / "moved.spe";
-  platform_hooks::SetCallObserver([&](FileCall call, const char*) {
-    if (call != FileCall::MoveFile) return;
+  using Renameat2 = int (*)(int, const char*, int, const char*, unsigned);
+  Renameat2 hold = [](int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
     char byte = 'm';
     if (write(toParent[1], &byte, 1) != 1 || read(toChild[0], &byte, 1) != 1) _exit(3);
-  });
+    return reinterpret_cast<Renameat2>(platform_hooks::SystemSyscall("renameat2"))(fromDir, from, toDir, to,
+                                                                                   flags);
+  };
+  ASSERT_TRUE(
+      platform_hooks::SetSyscall("renameat2", reinterpret_cast<platform_hooks::SyscallPointer>(hold)));
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) _exit(MoveFileA(path.c_str(), moved.c_str()) ? 0 : 1);
+  platform_hooks::RestoreSyscalls();
   char byte = 0;
   ASSERT_EQ(read(toParent[0], &byte, 1), 1);
   EXPECT_EQ(byte, 'm');

@@ -1,14 +1,14 @@
-// The whole run with each platform file call failing in turn, in the manner
-// of SQLite's fault simulation: for N = 1, 2, 3, ... the N-th call fails
-// (with an error, or moving only half its bytes), until a run goes through
-// with no fault fired; likewise each allocation of channel storage, and
-// each allocation made with new. Whatever fails, the run ends with 0, the
-// inputs are untouched, no file is left open, and the result is either
-// written whole or not at all: the previous content is back at its own name
-// with no partial file (or, where even that failed, a box says where it
-// is), and a result that was not written never passes for success.
+// The whole run with each system call failing in turn, in the manner of
+// SQLite's fault simulation: for N = 1, 2, 3, ... the N-th system call
+// fails (with an error, interrupted past every retry, or moving only part
+// of its bytes), until a run goes through with no fault fired; likewise
+// each allocation of channel storage, and each allocation made with new. Whatever fails, the run ends with 0,
+// the inputs are untouched, no file is left open, and the result is either written whole or not at all: the
+// previous content is back at its own name with no partial file (or, where even that failed, a box says where
+// it is), and a result that was not written never passes for success.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 #include "procedure/Procedure.h"
@@ -21,9 +21,8 @@
 
 namespace {
 
-using platform_hooks::ArmFault;
-using platform_hooks::FaultKind;
-using platform_hooks::FileCall;
+using test_faults::SyscallFault;
+using test_faults::SyscallFaultKind;
 
 // The ways a run is made to fail: arm the N-th fault, tell whether it fired,
 // take it back.
@@ -34,12 +33,15 @@ struct Injection {
   std::function<void()> disarm;
 };
 
-Injection FileCallFault(const char* name, FaultKind kind, DWORD error) {
+// The N-th system call, whichever it is, struck with `kind`; an
+// interrupted call is interrupted every time it is made again.
+Injection SyscallFaultOf(const char* name, SyscallFaultKind kind, int error) {
   return {name,
           [=](unsigned n) {
-            ArmFault({FileCall::Any, n, kind, error});
+            test_faults::ArmSyscallFault(
+                SyscallFault{"", n, error, kind, kind == SyscallFaultKind::Interrupt ? 0u : 1u});
           },
-          platform_hooks::FaultFired, platform_hooks::DisarmFault};
+          test_faults::SyscallFaultFired, test_faults::DisarmSyscallFault};
 }
 
 class FaultSimulation : public HookedTest {
@@ -142,18 +144,18 @@ class FaultSimulation : public HookedTest {
 TEST_F(FaultSimulation, NoFailingCallLosesTheResultOrPassesForSuccess) {
   const std::string result = CleanRun();
   ASSERT_FALSE(HasFailure());
-  // Every call of the run was reached: the loads, the backup, the writes,
-  // the flush and the close.
-  EXPECT_GT(Simulate(FileCallFault("error", FaultKind::Error, ERROR_ACCESS_DENIED), result), 20u);
-  EXPECT_GT(Simulate(FileCallFault("short transfer", FaultKind::ShortTransfer, 0), result), 3u);
+  // Every call of the run was reached: the lock, the loads, the checks, the
+  // writes, the flush, the close and the renames.
+  EXPECT_GT(Simulate(SyscallFaultOf("error", SyscallFaultKind::Error, EACCES), result), 60u);
+  EXPECT_GT(Simulate(SyscallFaultOf("interrupted", SyscallFaultKind::Interrupt, EINTR), result), 60u);
+  EXPECT_GT(Simulate(SyscallFaultOf("partial transfer", SyscallFaultKind::PartialTransfer, 0), result), 6u);
 }
 
 // A failing call may give any reason: one that says the file is not there
 // (while it is) must not let the previous result be created over. Also
 // without an older backup, and with a read-only result.
 TEST_F(FaultSimulation, AnyReasonForAFailingCallLosesNothing) {
-  const DWORD errors[] = {ERROR_ACCESS_DENIED, ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND,
-                          ERROR_SHARING_VIOLATION, ERROR_DISK_FULL};
+  const int errors[] = {EACCES, ENOENT, ENOTDIR, EBUSY, ENOSPC};
   for (bool older : {false, true}) {
     for (bool readOnly : {false, true}) {
       SCOPED_TRACE(testing::Message()
@@ -161,9 +163,8 @@ TEST_F(FaultSimulation, AnyReasonForAFailingCallLosesNothing) {
       olderBackup = older;
       readOnlyResult = readOnly;
       const std::string result = CleanRun();
-      for (DWORD error : errors)
-        EXPECT_GT(Simulate(FileCallFault("error", FaultKind::Error, error), result), 20u);
-      EXPECT_GT(Simulate(FileCallFault("short transfer", FaultKind::ShortTransfer, 0), result), 3u);
+      for (int error : errors)
+        EXPECT_GT(Simulate(SyscallFaultOf("error", SyscallFaultKind::Error, error), result), 60u);
     }
   }
 }

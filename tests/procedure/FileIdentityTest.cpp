@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/unix/TestHooks.h"
+#include "support/HookedTest.h"
 #include "support/RunProgram.h"
 #include "support/SpectrumFile.h"
 #include "support/TempDir.h"
@@ -74,36 +76,36 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const TempDir& d) {
                        return std::vector<std::string>{d / kComp, d / kElem, d / kComp};
                      },
-                     {5}},
+                     {texts::kResultIsBack0}},
         IdentityCase{
             "ResultAsBack0SpelledWithDotAndDotDot",
             [](const TempDir& d) {
               return std::vector<std::string>{d / "Elements/../Comp/./BACKADS.SPE", d / kElem, d / kComp};
             },
-            {5}},
+            {texts::kResultIsBack0}},
         IdentityCase{"ResultAsBackAdsElemWithBlanksAround",
                      [](const TempDir& d) {
                        return std::vector<std::string>{d / kBack0, "  " + (d / kComp) + " ", d / kComp};
                      },
-                     {6}},
+                     {texts::kResultIsBackAdsElem}},
         IdentityCase{"ResultAsBack0ThroughALink",
                      [](const TempDir& d) {
                        Link(d, kComp, "LINK.SPE");
                        return std::vector<std::string>{d / "LINK.SPE", d / kElem, d / kComp};
                      },
-                     {5}},
+                     {texts::kResultIsBack0}},
         IdentityCase{"ResultAsBackAdsElemThroughALinkedFolder",
                      [](const TempDir& d) {
                        Link(d, "Comp", "CompLink");
                        return std::vector<std::string>{d / kBack0, d / "CompLink/BACKADS.SPE", d / kComp};
                      },
-                     {6}},
+                     {texts::kResultIsBackAdsElem}},
         IdentityCase{"ResultAsBack0ThroughAHardLink",
                      [](const TempDir& d) {
                        link((d / kComp).c_str(), (d / "HARD.SPE").c_str());
                        return std::vector<std::string>{d / "HARD.SPE", d / kElem, d / kComp};
                      },
-                     {5}},
+                     {texts::kResultIsBack0}},
         // The backup step would delete the input before moving the result
         // onto its name.
         IdentityCase{"Back0IsTheResultsBackup",
@@ -111,26 +113,26 @@ INSTANTIATE_TEST_SUITE_P(
                        WriteWholeFile(d / kBackup, ReadWholeFile(d / kBack0));
                        return std::vector<std::string>{d / kBackup, d / kElem, d / kComp};
                      },
-                     {7}},
+                     {texts::kBackupIsBack0}},
         IdentityCase{"BackAdsElemIsTheResultsBackupThroughALink",
                      [](const TempDir& d) {
                        Link(d, kElem, kBackup);
                        return std::vector<std::string>{d / kBack0, d / kElem, d / kComp};
                      },
-                     {8}},
+                     {texts::kBackupIsBackAdsElem}},
         IdentityCase{"ResultIsALinkToItsOwnBackup",
                      [](const TempDir& d) {
                        rename((d / kComp).c_str(), (d / kBackup).c_str());
                        Link(d, kBackup, kComp);
                        return std::vector<std::string>{d / kBack0, d / kElem, d / kComp};
                      },
-                     {9}},
+                     {texts::kResultIsItsBackup}},
         IdentityCase{"ResultNamedLikeItsBackup",
                      [](const TempDir& d) {
                        rename((d / kComp).c_str(), (d / "Comp/r.Bak").c_str());
                        return std::vector<std::string>{d / kBack0, d / kElem, d / "Comp/r.Bak"};
                      },
-                     {9}},
+                     {texts::kResultIsItsBackup}},
         // Every way at once: the report holds all its lines in their order.
         IdentityCase{"EverythingOneFile",
                      [](const TempDir& d) {
@@ -138,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                        Link(d, kBackup, kComp);
                        return std::vector<std::string>{d / kComp, d / kBackup, d / kComp};
                      },
-                     {5, 6, 7, 8, 9}},
+                     {texts::kResultIsBack0, texts::kResultIsBackAdsElem, texts::kBackupIsBack0,
+                      texts::kBackupIsBackAdsElem, texts::kResultIsItsBackup}},
         // Every line at once, the longest report there is: one empty file
         // under every name, and counts that are no counts.
         IdentityCase{"EveryLineAtOnce",
@@ -148,7 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
                        Link(d, kBackup, kComp);
                        return std::vector<std::string>{d / kComp, d / kBackup, d / kComp};
                      },
-                     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                     {texts::kBack0Unusable, texts::kBackAdsElemUnusable, texts::kBackAdsCompUnusable,
+                      texts::kSampleCountWrong, texts::kBackgroundCountWrong, texts::kResultIsBack0,
+                      texts::kResultIsBackAdsElem, texts::kBackupIsBack0, texts::kBackupIsBackAdsElem,
+                      texts::kResultIsItsBackup},
                      {"-1", "99999999999"}},
         // Both backgrounds may be one file: neither is written.
         IdentityCase{"Back0AsBackAdsElem",
@@ -175,6 +181,56 @@ TEST_F(OneFileUnderTwoNames, AnOlderBackupThatIsALinkGoesWithoutTouchingItsTarge
   ASSERT_EQ(lstat((dir / kBackup).c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(ReadWholeFile(dir / kBackup), previous);
+}
+
+// A file system that gives no file numbers: an identity of 0 is no
+// identity, and the files are then told apart by their full names. The
+// result spelled otherwise than Back0 is still refused; other files go
+// through, and the save, with nothing to check its entries against, still
+// keeps the previous result.
+int FstatWithoutNumbers(int fd, struct stat* st) {
+  using Fstat = int (*)(int, struct stat*);
+  const int rc = reinterpret_cast<Fstat>(platform_hooks::SystemSyscall("fstat"))(fd, st);
+  st->st_ino = 0;
+  return rc;
+}
+int FstatatWithoutNumbers(int dir, const char* path, struct stat* st, int flags) {
+  using Fstatat = int (*)(int, const char*, struct stat*, int);
+  const int rc = reinterpret_cast<Fstatat>(platform_hooks::SystemSyscall("fstatat"))(dir, path, st, flags);
+  st->st_ino = 0;
+  return rc;
+}
+
+class WithoutFileNumbers : public HookedTest {
+ protected:
+  void SetUp() override {
+    HookedTest::SetUp();
+    mkdir((dir / "Comp").c_str(), 0755);
+    TSpectrumHeader h = GoodHeader();
+    h.param1 = 2.0f;
+    WriteWholeFile(dir / "BACK0.SPE", PlainFile(h, {1, 2, 3}));
+    WriteWholeFile(dir / "ELEM.SPE", PlainFile(h, {4, 5, 6}));
+    previous = PlainFile(h, {7, 8, 9});
+    WriteWholeFile(dir / "Comp/R.SPE", previous);
+    platform_hooks::SetSyscall("fstat",
+                               reinterpret_cast<platform_hooks::SyscallPointer>(FstatWithoutNumbers));
+    platform_hooks::SetSyscall("fstatat",
+                               reinterpret_cast<platform_hooks::SyscallPointer>(FstatatWithoutNumbers));
+  }
+  std::string previous;
+};
+
+TEST_F(WithoutFileNumbers, FilesAreToldApartByTheirFullNames) {
+  EXPECT_EQ(RunInProcess({dir / "Comp/../Comp/./R.SPE", dir / "ELEM.SPE", dir / "Comp/R.SPE", "1"}), 0);
+  auto boxes = platform_hooks::TakeBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, texts::Report({texts::kResultIsBack0}));
+  EXPECT_EQ(ReadWholeFile(dir / "Comp/R.SPE"), previous);
+
+  EXPECT_EQ(RunInProcess({dir / "BACK0.SPE", dir / "ELEM.SPE", dir / "Comp/R.SPE", "1"}), 0);
+  EXPECT_TRUE(platform_hooks::TakeBoxes().empty());
+  EXPECT_EQ(ReadWholeFile(dir / "Comp/R.BAK"), previous);
+  EXPECT_NE(ReadWholeFile(dir / "Comp/R.SPE"), previous);
 }
 
 }  // namespace

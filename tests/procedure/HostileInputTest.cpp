@@ -519,50 +519,43 @@ class UnwritableResult : public HookedTest {
 };
 
 TEST_F(UnwritableResult, EveryRefusedStepOfTheSaveIsShownAndLosesNothing) {
-  using platform_hooks::FileCall;
+  using test_faults::SyscallFault;
   const std::string kept = "Результат не сохранён, файл '" + comp + "' не изменён.";
+  const std::string unchanged = "Результат не сохранён, файл не изменён.";
   const std::string restored = "Результат не сохранён, прежнее содержимое файла восстановлено.";
+  const std::string where = "Результат не сохранён. Прежнее содержимое файла находится в '" + backup + "'.";
+  const std::string cannotSave = "Не могу сохранить файл '" + comp + "'";
+  // Before the save a run opens two files in the result's folder (the lock
+  // and the result), and writes, flushes and renames nothing.
   struct Case {
     const char* what;
-    platform_hooks::Fault fault;
+    SyscallFault fault;
     std::string start;  // the box begins so
     std::string end;    // and ends so
+    bool previousAtItsName;
   } cases[] = {
+      {"the new file cannot be created", {"openat", 3, EACCES}, cannotSave, unchanged, true},
+      {"the disk is full for the header", {"write", 1, ENOSPC}, cannotSave, unchanged, true},
+      {"the disk is full for the channels", {"write", 2, EDQUOT}, cannotSave, unchanged, true},
+      {"the data cannot be flushed to the disk", {"fsync", 1, EIO}, cannotSave, unchanged, true},
       {"the rename to the backup name is refused",
-       {FileCall::MoveFile, 1, platform_hooks::FaultKind::Error, ERROR_ACCESS_DENIED},
+       {"renameat2", 1, EACCES},
        "Не могу сохранить файл резервной копии '" + backup + "'",
-       kept},
-      {"the file cannot be created after the rename",
-       {FileCall::CreateFile, 1, platform_hooks::FaultKind::Error, ERROR_ACCESS_DENIED},
-       "Не могу сохранить файл '" + comp + "'",
-       restored},
-      {"the disk is full for the header",
-       {FileCall::WriteFile, 1, platform_hooks::FaultKind::Error, ERROR_DISK_FULL},
-       "Не могу сохранить файл '" + comp + "'",
-       restored},
-      {"the channels are written only in part",
-       {FileCall::WriteFile, 2, platform_hooks::FaultKind::ShortTransfer, 0},
-       "Не могу сохранить файл '" + comp + "'",
-       restored},
-      {"the data cannot be flushed to the disk",
-       {FileCall::FlushFileBuffers, 1, platform_hooks::FaultKind::Error, ERROR_DISK_FULL},
-       "Не могу сохранить файл '" + comp + "'",
-       restored},
+       kept,
+       true},
+      {"the new file cannot take the result's name", {"renameat2", 2, EIO}, cannotSave, restored, true},
+      {"nor can the previous one come back",
+       {"renameat2", 2, EIO, test_faults::SyscallFaultKind::Error, 2},
+       cannotSave,
+       where,
+       false},
   };
   for (const Case& c : cases) {
     for (const std::string& p : {comp, backup}) std::remove(p.c_str());
-    // The fault is armed when the save begins: at the rename of the
-    // previous result to its backup name.
-    bool armed = false;
-    platform_hooks::SetCallObserver([&](FileCall call, const char*) {
-      if (call != FileCall::MoveFile || armed) return;
-      armed = true;
-      platform_hooks::ArmFault(c.fault);
-    });
+    test_faults::ArmSyscallFault(c.fault);
     EXPECT_EQ(Run(), 0) << c.what;
-    platform_hooks::SetCallObserver(nullptr);
-    EXPECT_TRUE(platform_hooks::FaultFired()) << c.what;
-    platform_hooks::DisarmFault();
+    EXPECT_TRUE(test_faults::SyscallFaultFired()) << c.what;
+    test_faults::DisarmSyscallFault();
     auto boxes = platform_hooks::TakeBoxes();
     ASSERT_EQ(boxes.size(), 1u) << c.what;
     EXPECT_EQ(boxes[0].caption, "Файловая ошибка") << c.what;
@@ -570,7 +563,8 @@ TEST_F(UnwritableResult, EveryRefusedStepOfTheSaveIsShownAndLosesNothing) {
     EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - std::min(boxes[0].text.size(), c.end.size())),
               c.end)
         << boxes[0].text;
-    EXPECT_EQ(ReadWholeFile(comp), old) << c.what;
+    EXPECT_EQ(ReadWholeFile(c.previousAtItsName ? comp : backup), old) << c.what;
+    EXPECT_FALSE(PathExists(comp + ".fonsub-new")) << c.what;
   }
 }
 

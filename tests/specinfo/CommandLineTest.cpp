@@ -14,8 +14,11 @@ struct LineCase {
   std::vector<std::string> operands;
   const char* html;
   const char* out;
-  double regionLow, regionHigh;  // both 0 without --region
+  std::vector<TCommandLine::TRegion> regions;
   bool error;
+  double window = 0.0;
+  const char* lines = "";
+  bool csvSums = false;
 };
 
 // Named in test listings by its name alone.
@@ -35,49 +38,64 @@ TEST_P(ReadingTheCommandLine, OptionsAndOperands) {
   EXPECT_EQ(line.operands, c.operands);
   EXPECT_EQ(line.html, c.html);
   EXPECT_EQ(line.out, c.out);
-  EXPECT_EQ(line.hasRegion, c.regionLow != 0.0 || c.regionHigh != 0.0);
-  EXPECT_EQ(line.regionLow, c.regionLow);
-  EXPECT_EQ(line.regionHigh, c.regionHigh);
+  EXPECT_EQ(line.regions, c.regions);
+  EXPECT_EQ(line.window, c.window);
+  EXPECT_EQ(line.lines, c.lines);
+  EXPECT_EQ(line.csvSums, c.csvSums);
 }
 
 const Language RU = TEXTS_RUSSIAN, EN = TEXTS_ENGLISH;
 
 // One case a line or two: the table reads better than clang-format's layout.
 // Fields: name, arguments; preview, csv, help, language, operands, html, out,
-// region; whether the line is refused.
+// regions; whether the line is refused; then --window, --lines and
+// --csv-sums where given.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Lines, ReadingTheCommandLine,
     ::testing::Values(
       LineCase{"Files", {"a.spe", "b.spe"},
-               false, false, false, RU, {"a.spe", "b.spe"}, "", "", 0, 0, false},
+               false, false, false, RU, {"a.spe", "b.spe"}, "", "", {}, false},
       LineCase{"CsvAndEnglish", {"--csv", "a.spe", "--lang", "en"},
-               false, true, false, EN, {"a.spe"}, "", "", 0, 0, false},
+               false, true, false, EN, {"a.spe"}, "", "", {}, false},
       LineCase{"Help", {"-h"},
-               false, false, true, RU, {}, "", "", 0, 0, false},
+               false, false, true, RU, {}, "", "", {}, false},
       LineCase{"PreviewWithEverything", {"--preview", "--region", "-5.5:1e3", "--html", "r.html", "--out",
                                          "o.spe", "b0.spe", "el.spe", "co.spe", "3", "2"},
-               true, false, false, RU, {"b0.spe", "el.spe", "co.spe", "3", "2"}, "r.html", "o.spe", -5.5,
-               1000.0, false},
+               true, false, false, RU, {"b0.spe", "el.spe", "co.spe", "3", "2"}, "r.html", "o.spe",
+               {{-5.5, 1000.0}}, false},
       // A negative count is an operand, as fonsub takes it.
       LineCase{"NegativeCount", {"--preview", "b0.spe", "el.spe", "co.spe", "-1"},
-               true, false, false, RU, {"b0.spe", "el.spe", "co.spe", "-1"}, "", "", 0, 0, false},
+               true, false, false, RU, {"b0.spe", "el.spe", "co.spe", "-1"}, "", "", {}, false},
       LineCase{"DashesEndOptions", {"--", "--csv"},
-               false, false, false, RU, {"--csv"}, "", "", 0, 0, false},
+               false, false, false, RU, {"--csv"}, "", "", {}, false},
       LineCase{"UnknownOption", {"--verbose", "a.spe"},
-               false, false, false, RU, {}, "", "", 0, 0, true},
+               false, false, false, RU, {}, "", "", {}, true},
       LineCase{"UnknownLanguage", {"--lang", "de", "a.spe"},
-               false, false, false, RU, {}, "", "", 0, 0, true},
+               false, false, false, RU, {}, "", "", {}, true},
       LineCase{"RegionBackwards", {"--preview", "--region", "9:2", "a", "b", "c", "1"},
-               true, false, false, RU, {}, "", "", 0, 0, true},
+               true, false, false, RU, {}, "", "", {}, true},
       LineCase{"RegionNotANumber", {"--preview", "--region", "1:x", "a", "b", "c", "1"},
-               true, false, false, RU, {}, "", "", 0, 0, true},
+               true, false, false, RU, {}, "", "", {}, true},
       LineCase{"OptionWithoutValue", {"a.spe", "--html"},
-               false, false, false, RU, {}, "", "", 0, 0, true},
+               false, false, false, RU, {}, "", "", {}, true},
       LineCase{"PreviewWithSixOperands", {"--preview", "a", "b", "c", "1", "2", "3"},
-               true, false, false, RU, {}, "", "", 0, 0, true},
+               true, false, false, RU, {}, "", "", {}, true},
       LineCase{"NoFiles", {"--csv"},
-               false, true, false, RU, {}, "", "", 0, 0, true}),
+               false, true, false, RU, {}, "", "", {}, true},
+      // Regions in the order given; the lines' window and list.
+      LineCase{"RegionsWindowAndLines", {"--preview", "--region", "10:20", "--window", "2.5", "--region", "5:6",
+                                         "--lines", "lab.txt", "--csv-sums", "a", "b", "c", "1"},
+               true, false, false, RU, {"a", "b", "c", "1"}, "", "",
+               {{10.0, 20.0}, {5.0, 6.0}}, false, 2.5, "lab.txt", true},
+      LineCase{"WindowOfZero", {"--preview", "--window", "0", "a", "b", "c", "1"},
+               true, false, false, RU, {}, "", "", {}, true},
+      LineCase{"WindowNotANumber", {"--preview", "--window", "wide", "a", "b", "c", "1"},
+               true, false, false, RU, {}, "", "", {}, true},
+      LineCase{"BothTables", {"--preview", "--csv", "--csv-sums", "a", "b", "c", "1"},
+               true, true, false, RU, {}, "", "", {}, true},
+      LineCase{"LinesWithoutPreview", {"--lines", "lab.txt", "a.spe"},
+               false, false, false, RU, {}, "", "", {}, true}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -157,6 +157,9 @@ class Command : public ::testing::Test {
   void SetUp() override {
     WriteWholeFile(dir / "a.spe", PlainFile(Calibrated(), {1.0f}));
     WriteWholeFile(dir / "b.spe", PlainFile(Calibrated(), {2.0f, 3.0f}));
+    // Calibrated() runs from 10 to 14 keV over these two channels.
+    WriteWholeFile(dir / "lines.txt", "low 11\nhigh 13.5\n");
+    WriteWholeFile(dir / "bad.txt", "low 11\nhigh\n");
   }
   TempDir dir;
 };
@@ -228,12 +231,36 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--lang", "en", "--preview", "--out", "@b.spe", "@a.spe", "@b.spe", "@a.spe", "1"},
                  2,
                  "",
-                 "specinfo: --out and --html must name other files than the three of the call\n"},
+                 "specinfo: @b.spe and @b.spe are one file: --out and --html must name other files than the "
+                 "three of the call, and not each other; nothing was written\n"},
         ExitCase{"ReportNotWritable",
                  {"--lang", "en", "--preview", "--html", "@none/r.html", "@a.spe", "@b.spe", "@a.spe", "1"},
                  2,
                  "fonsub preview",
                  "specinfo: could not write @none/r.html\n"},
+        // The sums of a line list: one row for each line in the result's
+        // range (10..12 keV), after the whole result. With r = 1 and equal
+        // times the result is BackAdsElem's 2 counts, variance 2, against
+        // BackAdsComp's 1: a change of 1 / sqrt(2).
+        ExitCase{
+            "LinesFromAFile",
+            {"--lang", "en", "--preview", "--csv-sums", "--lines", "@lines.txt", "@b.spe", "@b.spe", "@a.spe",
+             "1", "1"},
+            0,
+            "kind,name,energy_keV,low_keV,high_keV,first_channel,last_channel,result,sigma,back_ads_comp,"
+            "change_sigma\ntotal,,,10,12,0,0,2,1.41421356237,1,0.707106781187\n"
+            "line,low,11,10,12,0,0,2,1.41421356237,1,0.707106781187\n",
+            ""},
+        ExitCase{"LineListMissing",
+                 {"--lang", "en", "--preview", "--lines", "@none.txt", "@b.spe", "@b.spe", "@a.spe", "1"},
+                 2,
+                 "",
+                 "specinfo: could not read @none.txt\n"},
+        ExitCase{"LineListWithABadRow",
+                 {"--lang", "en", "--preview", "--lines", "@bad.txt", "@b.spe", "@b.spe", "@a.spe", "1"},
+                 2,
+                 "",
+                 "specinfo: @bad.txt: row 2 does not read as NAME ENERGY (keV)\n"},
         ExitCase{"RegionWithoutPreview",
                  {"--lang", "en", "--region", "1:2", "@a.spe"},
                  2,

@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+
 #include "support/HookedTest.h"
 
 namespace {
 
 using platform_hooks::Box;
 using platform_hooks::TakeBoxes;
+using test_faults::ArmSyscallFault;
+using test_faults::SyscallFault;
 
 const HWND kOwner = reinterpret_cast<HWND>(0x77);
 
@@ -59,10 +67,70 @@ TEST_F(FileAccess, LongNameIsCutSoThatTheMessageFitsItsFieldWithTheSystemsAnswer
   auto boxes = TakeBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   const std::string& text = boxes[0].text;
-  EXPECT_EQ(text.size(), 255u);
-  EXPECT_EQ(text.substr(0, 22 + 50), "Не могу открыть файл '" + name.substr(0, 50));
+  // 255 = 22 ("Не могу открыть файл '") + 180 for the name + 53 (the tail
+  // below). The own name alone (244) is longer than 180: the folders go
+  // down to ".../", and the own name is cut to the other 176, its first 87
+  // characters, "..." and its last 86.
   const std::string tail = "'\n\n Ответ системы:\nНе удается найти указанный файл.\r\n";
-  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  ASSERT_EQ(tail.size(), 53u);
+  EXPECT_EQ(text, "Не могу открыть файл '.../" + std::string(87, 'n') + "..." + std::string(82, 'n') +
+                      ".SPE" + tail);
+}
+
+// The longest texts of the system, as Windows words them.
+const char kSharingViolation[] =
+    "Процесс не может получить доступ к файлу, так как этот файл занят другим процессом.\r\n";
+const char kOperationAborted[] =
+    "Операция ввода/вывода была прервана из-за завершения потока команд или по запросу приложения.\r\n";
+
+// Every text the system has for an error comes whole through the field the
+// boxes read it into, however long; a code without a text gives "Нет
+// сообщения".
+TEST_F(FileAccess, EverySystemTextComesWholeThroughItsField) {
+  static char whole[32 * 1024];
+  size_t texts = 0, longest = 0;
+  for (DWORD code = 0; code < 20000; ++code) {
+    const DWORD length =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code, 0, whole, sizeof whole, nullptr);
+    char field[SYSTEM_TEXT_SIZE];
+    SystemText(code, field);
+    if (length == 0) {
+      EXPECT_STREQ(field, "Нет сообщения") << code;
+      continue;
+    }
+    ++texts;
+    longest = std::max<size_t>(longest, length);
+    EXPECT_EQ(std::string(field), std::string(whole, length)) << code;
+  }
+  EXPECT_GT(texts, 1u);
+  EXPECT_GE(longest, strlen(kOperationAborted));
+  for (const auto& c : {std::make_pair(ERROR_SHARING_VIOLATION, kSharingViolation),
+                        std::make_pair(ERROR_OPERATION_ABORTED, kOperationAborted)}) {
+    char field[SYSTEM_TEXT_SIZE];
+    SystemText(c.first, field);
+    EXPECT_STREQ(field, c.second);
+  }
+}
+
+// The most common reason an open fails on a workstation, another program
+// holding the file (a busy file), is told in full in the box, and so is
+// the longest, an open interrupted every time it is tried.
+TEST_F(FileAccess, ALongReasonIsToldInFull) {
+  std::string name = dir / "BG1.SPE";
+  WriteWholeFile(name, "held");
+  const std::pair<SyscallFault, const char*> cases[] = {
+      {SyscallFault{"open", 1, ETXTBSY}, kSharingViolation},
+      {SyscallFault{"open", 1, EINTR, test_faults::SyscallFaultKind::Interrupt, 0}, kOperationAborted},
+  };
+  for (const auto& c : cases) {
+    ArmSyscallFault(c.first);
+    EXPECT_EQ(OpenFileChecked(name.c_str(), FM_READ, kOwner), INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(test_faults::SyscallFaultFired());
+    test_faults::DisarmSyscallFault();
+    auto boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Не могу открыть файл '" + name + "'\n\n Ответ системы:\n" + c.second);
+  }
 }
 
 TEST_F(FileAccess, ModesGiveTheirAccessAndAttributes) {
@@ -119,14 +187,23 @@ TEST_F(FileAccess, ReadAndWriteCountBytesAndAcceptTheInvalidHandle) {
   EXPECT_EQ(ReadBytes(file, buffer, sizeof buffer), 100u);
   EXPECT_EQ(ReadBytes(file, buffer, sizeof buffer), 0u);  // at the end
   EXPECT_TRUE(WriteBytes(file, buffer, 0));
-  platform_hooks::ArmFault(
-      {platform_hooks::FileCall::WriteFile, 1, platform_hooks::FaultKind::ShortTransfer, 0});
+  // A disk that fills up halfway through a write: part of it is written.
+  static ssize_t (*systemWrite)(int, const void*, size_t);
+  systemWrite =
+      reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(platform_hooks::SystemSyscall("write"));
+  using Write = ssize_t (*)(int, const void*, size_t);
+  Write fillsUp = [](int fd, const void* data, size_t count) -> ssize_t {
+    if (count > 1) return systemWrite(fd, data, count / 2);
+    errno = ENOSPC;
+    return -1;
+  };
+  platform_hooks::SetSyscall("write", reinterpret_cast<platform_hooks::SyscallPointer>(fillsUp));
   EXPECT_FALSE(WriteBytes(file, "abcd", 4));
-  platform_hooks::ArmFault(
-      {platform_hooks::FileCall::ReadFile, 1, platform_hooks::FaultKind::Error, ERROR_IO_DEVICE});
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  platform_hooks::RestoreSyscalls();
+  ArmSyscallFault(SyscallFault{"read", 1, EIO});
   EXPECT_EQ(ReadBytes(file, buffer, 10), 0u);
-  platform_hooks::ArmFault(
-      {platform_hooks::FileCall::CloseHandle, 1, platform_hooks::FaultKind::Error, ERROR_IO_DEVICE});
+  ArmSyscallFault(SyscallFault{"close", 1, EIO});
   EXPECT_FALSE(CloseFile(file));
 }
 
@@ -152,33 +229,10 @@ TEST_F(FileAccess, FileExistsWhateverItsAttributesButNotForAFolderOrAMissingName
 // A query the system cannot answer must not pass a file off as missing:
 // the backup would then create over it.
 TEST_F(FileAccess, FileExistsCountsAnUnansweredQueryAsExisting) {
-  platform_hooks::ArmFault({platform_hooks::FileCall::GetFileAttributes, 1, platform_hooks::FaultKind::Error,
-                            ERROR_ACCESS_DENIED});
+  ArmSyscallFault(SyscallFault{"lstat", 1, EACCES});
   EXPECT_TRUE(FileExists((dir / "maybe.spe").c_str()));
-  platform_hooks::ArmFault({platform_hooks::FileCall::GetFileAttributes, 1, platform_hooks::FaultKind::Error,
-                            ERROR_FILE_NOT_FOUND});
+  ArmSyscallFault(SyscallFault{"lstat", 1, ENOENT});
   EXPECT_FALSE(FileExists((dir / "maybe.spe").c_str()));
-}
-
-// Creation only where no file is: a new file opens empty for reading and
-// writing; an existing one is refused, untouched, with the system's reason.
-TEST_F(FileAccess, CreateNewFileCheckedNeverCutsAnExistingFile) {
-  std::string path = dir / "BG1.SPE";
-  HANDLE file = CreateNewFileChecked(path.c_str(), kOwner);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  EXPECT_TRUE(WriteBytes(file, "new", 3));
-  EXPECT_TRUE(CloseFile(file));
-  EXPECT_EQ(ReadWholeFile(path), "new");
-  EXPECT_TRUE(TakeBoxes().empty());
-
-  EXPECT_EQ(CreateNewFileChecked(path.c_str(), nullptr), INVALID_HANDLE_VALUE);
-  EXPECT_TRUE(TakeBoxes().empty());
-  EXPECT_EQ(CreateNewFileChecked(path.c_str(), kOwner), INVALID_HANDLE_VALUE);
-  auto boxes = TakeBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Не могу создать файл '" + path + "'\n\n Ответ системы:\nФайл существует.\r\n");
-  EXPECT_EQ(ReadWholeFile(path), "new");
-  EXPECT_EQ(CreateNewFileChecked(nullptr, nullptr), INVALID_HANDLE_VALUE);
 }
 
 }  // namespace

@@ -226,29 +226,36 @@ TEST_F(SpectrumLoad, NullPathIsNotOpenedAndHasNoName) {
 // Each file call of a load failing in turn: the load ends with a status
 // that is not valid (or, for the close, valid: its result does not count),
 // and the cursor comes back.
-TEST_F(SpectrumLoad, FailingFileCallsGiveTheirStatus) {
-  using platform_hooks::FaultKind;
-  using platform_hooks::FileCall;
+// A system call that fails while a file loads gives the status of the step
+// it broke: the open (the descriptor's and the file type's queries
+// included), the header, the size, the channels. Reads the system cuts
+// short are made good; a close that fails loses nothing that was read.
+TEST_F(SpectrumLoad, FailingSystemCallsGiveTheirStatus) {
+  using test_faults::SyscallFault;
+  using test_faults::SyscallFaultKind;
+  const SyscallFaultKind kError = SyscallFaultKind::Error, kPartial = SyscallFaultKind::PartialTransfer;
   struct Case {
-    FileCall call;
+    const char* call;
     unsigned nth;
-    FaultKind kind;
+    SyscallFaultKind kind;
     int32_t status;
   } cases[] = {
-      {FileCall::CreateFile, 1, FaultKind::Error, ST_NOT_OPENED},
-      {FileCall::ReadFile, 1, FaultKind::Error, ST_BAD_FORMAT},
-      {FileCall::ReadFile, 1, FaultKind::ShortTransfer, ST_BAD_FORMAT},
-      {FileCall::GetFileSize, 1, FaultKind::Error, ST_BAD_FORMAT},
-      {FileCall::ReadFile, 2, FaultKind::Error, ST_BAD_FORMAT},
-      {FileCall::ReadFile, 2, FaultKind::ShortTransfer, ST_BAD_FORMAT},
-      {FileCall::CloseHandle, 1, FaultKind::Error, ST_OK},
+      {"open", 1, kError, ST_NOT_OPENED},  {"fstat", 1, kError, ST_NOT_OPENED},  // the handle's own
+      {"fstat", 2, kError, ST_NOT_OPENED},                                       // the file type
+      {"read", 1, kError, ST_BAD_FORMAT},  {"fstat", 3, kError, ST_BAD_FORMAT},  // the size
+      {"read", 2, kError, ST_BAD_FORMAT},  {"read", 1, kPartial, ST_OK},
+      {"read", 2, kPartial, ST_OK},        {"close", 1, kError, ST_OK},
   };
   std::string bytes = PlainFile(GoodHeader(), {1, 2, 3, 4});
   for (const Case& c : cases) {
-    platform_hooks::ArmFault({c.call, c.nth, c.kind, ERROR_IO_DEVICE});
+    test_faults::ArmSyscallFault(SyscallFault{c.call, c.nth, EIO, c.kind});
     TSpectrum* s = Load(bytes);
-    EXPECT_TRUE(platform_hooks::FaultFired()) << platform_hooks::FileCallName(c.call) << " " << c.nth;
-    EXPECT_EQ(s->status, c.status) << platform_hooks::FileCallName(c.call) << " " << c.nth;
+    EXPECT_TRUE(test_faults::SyscallFaultFired()) << c.call << " " << c.nth;
+    test_faults::DisarmSyscallFault();
+    EXPECT_EQ(s->status, c.status) << c.call << " " << c.nth;
+    if (c.status == ST_OK) {
+      EXPECT_EQ(s->GetValue(3), 4.0f) << c.call << " " << c.nth;
+    }
   }
 }
 

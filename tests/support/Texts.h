@@ -48,6 +48,20 @@ const char* const kReportLines[] = {
 };
 const char kClosing[] = "\nПроцедура не выполнена.";
 
+// The lines by what they say.
+enum Line {
+  kBack0Unusable = 0,
+  kBackAdsElemUnusable,
+  kBackAdsCompUnusable,
+  kSampleCountWrong,
+  kBackgroundCountWrong,
+  kResultIsBack0,
+  kResultIsBackAdsElem,
+  kBackupIsBack0,
+  kBackupIsBackAdsElem,
+  kResultIsItsBackup,
+};
+
 // The report of these lines with its closing line.
 inline std::string Report(std::initializer_list<int> lines) {
   std::string text;

@@ -63,6 +63,11 @@ wine_part() {
   test_examples
   test_same_file
   test_cyrillic_names
+  test_rebinning_fails
+  test_held_result
+  test_saved_in_its_folder
+  test_held_lock
+  test_shared_read_only_backup
   test_char_upper
   test_file_rules
   test_specinfo
@@ -455,6 +460,243 @@ run_case_expecting_other_system_text() {
   fi
 }
 
+# A background that cannot be re-binned (a header without channels, on
+# another calibration than the result): both builds say so for the
+# spectrum, then that the result was not computed and its file is
+# unchanged, and write nothing. Given a long name, the spectrum's box (159
+# bytes) cuts the name's folders in the middle and keeps the file's own
+# name; the names are given relative to the run folder, so that both builds
+# show the same text.
+test_rebinning_fails() {
+  local inputs=$work/inputs/examples
+  if [ ! -f "$inputs/BACK0.SPE" ]; then
+    echo "SKIP a re-binning that fails: this tree has no examples/"
+    return
+  fi
+  local noChannels=$cases/inputs-back0-without-channels
+  rm -rf "$noChannels"
+  cp -a "$inputs" "$noChannels"
+  # The header alone, its channel count (bytes 2 to 5) made 0.
+  head -c 3072 "$inputs/BACK0.SPE" | perl -0777 -pe 'substr($_, 2, 4) = "\0\0\0\0"' >"$noChannels/BACK0.SPE"
+  run_case rebinning-fails --files "$noChannels" -- @BACK0.SPE @Elements/BACKADS.SPE @Comp/BACKADS.SPE 3
+  local run=$cases/rebinning-fails/run
+  expect_boxes rebinning-fails <<END
+Нормализация энергетической шкалы
+Неверный формат спектра $run/BACK0.SPE
+Расчёт фона
+Спектр фона не удалось привести к энергетической калибровке рассчитываемого спектра.
+
+Результат не рассчитан, файл '$run/Comp/BACKADS.SPE' не изменён.
+END
+  local files=$cases/rebinning-fails/linux.files
+  check "case rebinning-fails: the result unchanged, no backup" \
+    eval 'same_files "$files/Comp/BACKADS.SPE" "$inputs/Comp/BACKADS.SPE" && [ ! -e "$files/Comp/BACKADS.BAK" ]'
+
+  # Four folders of 37 characters, then BACK0.SPE: 157 characters, of which
+  # 135 fit beside the box's 24 bytes of words. The folders are cut to 126:
+  # their first 62 characters, "..." and their last 61.
+  local folders deep=$cases/inputs-back0-deep
+  folders=$(printf 'background-spectra-of-the-laboratory/%.0s' 1 2 3 4)
+  rm -rf "$deep"
+  cp -a "$noChannels" "$deep"
+  mkdir -p "$deep/$folders"
+  mv "$deep/BACK0.SPE" "$deep/${folders}BACK0.SPE"
+  run_case rebinning-fails-long-name --files "$deep" -- \
+    "${folders}BACK0.SPE" Elements/BACKADS.SPE Comp/BACKADS.SPE 3
+  expect_boxes rebinning-fails-long-name <<END
+Нормализация энергетической шкалы
+Неверный формат спектра ${folders:0:62}...${folders: -61}BACK0.SPE
+Расчёт фона
+Спектр фона не удалось привести к энергетической калибровке рассчитываемого спектра.
+
+Результат не рассчитан, файл 'Comp/BACKADS.SPE' не изменён.
+END
+}
+
+# Windows alone: another program holds the result open, letting others read
+# it but not move it, as a viewer would. The run reads it, cannot move it to
+# its backup name, and its box gives the system's own reason (the answer the
+# holder got to the same move) between the backup's name and the result's,
+# which is unchanged.
+# The save on Windows, held against the Linux build: a new file beside the
+# result that takes its name, a leftover of a crashed run removed, an older
+# read-only backup replaced, and nothing left behind (run_case compares the
+# folders' listings, so a .fonsub-new or .fonsub-lock file left in either
+# build fails it).
+test_saved_in_its_folder() {
+  local inputs=$work/inputs/examples
+  if [ ! -f "$inputs/BACK0.SPE" ]; then
+    echo "SKIP saved in its folder: this tree has no examples/"
+    return
+  fi
+  local prepared=$cases/inputs-with-leftovers
+  rm -rf "$prepared"
+  cp -a "$inputs" "$prepared"
+  printf 'half of a spectrum' >"$prepared/Comp/BACKADS.SPE.fonsub-new"
+  printf 'an older backup' >"$prepared/Comp/BACKADS.BAK"
+  chmod a-w "$prepared/Comp/BACKADS.BAK"
+  run_case save-leftovers-and-a-read-only-older-backup --files "$prepared" -- \
+    @BACK0.SPE @Elements/BACKADS.SPE @Comp/BACKADS.SPE 3
+  local files=$cases/save-leftovers-and-a-read-only-older-backup/windows.files
+  if same_files "$files/Comp/BACKADS.BAK" "$inputs/Comp/BACKADS.SPE" &&
+    [ ! -e "$files/Comp/BACKADS.SPE.fonsub-new" ] && [ ! -e "$files/Comp/BACKADS.BAK.fonsub-lock" ]; then
+    pass "Windows: the previous result under .BAK, no leftover and no lock file behind"
+  else
+    fail "Windows: the previous result under .BAK, no leftover and no lock file behind" "$(listing "$files")"
+  fi
+}
+
+# Another process holds the result's lock file (a run that holds it opens
+# it without sharing): the run waits, then says so, and changes nothing.
+# Once the holder has gone, its lock file is taken and removed with it.
+test_held_lock() {
+  local inputs=$work/inputs/examples
+  if [ ! -f "$inputs/BACK0.SPE" ]; then
+    echo "SKIP a held lock: this tree has no examples/"
+    return
+  fi
+  local dir=$cases/held-lock
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cp -a "$inputs" "$dir/run"
+  local result=$dir/run/Comp/BACKADS.SPE lock=$dir/run/Comp/BACKADS.BAK.fonsub-lock
+  : >"$lock"
+  run_wine "$bin/hold_open.exe" "$(winpath "$lock")" "$(winpath "$dir/ready")" "$(winpath "$dir/release")" 60 \
+    >"$dir/holder.out" 2>&1 &
+  local holder=$! waited=0 code=0
+  while [ ! -e "$dir/ready" ] && [ "$waited" -lt 600 ] && kill -0 "$holder" 2>/dev/null; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  local args=("$(winpath "$dir/run/BACK0.SPE")" "$(winpath "$dir/run/Elements/BACKADS.SPE")" "$(winpath "$result")" 3)
+  (cd "$dir/run" && run_wine "$bin/boxrun.exe" --timeout 60 "$(winpath "$dir/held.raw")" \
+    "$(winpath "$bin/fonsub.exe")" "${args[@]}") >/dev/null 2>"$dir/held.err" || code=$?
+  touch "$dir/release"
+  wait "$holder" || true
+  {
+    echo "Ошибка вызова"
+    echo "Спектр '$(winpath "$result")' сейчас рассчитывает другой запуск процедуры."
+    echo
+    echo "Процедура не выполнена."
+  } >"$dir/expected.boxes"
+  local problems=()
+  [ -s "$dir/ready" ] || problems+=("the holder did not hold the lock file: $(cat "$dir/holder.out")")
+  [ "$code" = 0 ] || problems+=("exit code $code $(tr -d '\r' <"$dir/held.err")")
+  tr -d '\r' <"$dir/held.raw" >"$dir/held.boxes" 2>/dev/null || true
+  cmp -s "$dir/expected.boxes" "$dir/held.boxes" ||
+    problems+=("boxes:" "$(diff "$dir/expected.boxes" "$dir/held.boxes" || true)")
+  same_files "$result" "$inputs/Comp/BACKADS.SPE" || problems+=("the result changed while the lock was held")
+  [ ! -e "$dir/run/Comp/BACKADS.BAK" ] || problems+=("a backup was written while the lock was held")
+  # The holder gone, its lock file stays; the next run takes it.
+  (cd "$dir/run" && run_wine "$bin/boxrun.exe" --timeout 60 "$(winpath "$dir/free.raw")" \
+    "$(winpath "$bin/fonsub.exe")" "${args[@]}") >/dev/null 2>"$dir/free.err" || code=$?
+  [ ! -s "$dir/free.raw" ] || problems+=("the run after the holder showed a box: $(cat "$dir/free.raw")")
+  same_files "$dir/run/Comp/BACKADS.BAK" "$inputs/Comp/BACKADS.SPE" || problems+=("the run after the holder did not save")
+  [ ! -e "$lock" ] || problems+=("the lock file was left behind")
+  if [ ${#problems[@]} -eq 0 ]; then
+    pass "Windows: a held lock keeps a run out with a box; the lock file it left is taken by the next"
+  else
+    fail "Windows: a held lock" "${problems[@]}"
+  fi
+}
+
+# An older backup that is a read-only file with another name: clearing its
+# read-only attribute would make the other name's file writable, so the
+# Windows build leaves it and does not save (the Linux build removes the
+# name alone, without touching the file's mode, and saves).
+test_shared_read_only_backup() {
+  local inputs=$work/inputs/examples
+  if [ ! -f "$inputs/BACK0.SPE" ]; then
+    echo "SKIP a shared read-only backup: this tree has no examples/"
+    return
+  fi
+  local dir=$cases/shared-read-only-backup
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cp -a "$inputs" "$dir/run"
+  local result=$dir/run/Comp/BACKADS.SPE other=$dir/run/KEPT.SPE
+  printf 'a file kept elsewhere' >"$other"
+  chmod a-w "$other"
+  ln "$other" "$dir/run/Comp/BACKADS.BAK"
+  local code=0
+  (cd "$dir/run" && run_wine "$bin/boxrun.exe" --timeout 60 "$(winpath "$dir/windows.raw")" \
+    "$(winpath "$bin/fonsub.exe")" "$(winpath "$dir/run/BACK0.SPE")" \
+    "$(winpath "$dir/run/Elements/BACKADS.SPE")" "$(winpath "$result")" 3) >/dev/null 2>"$dir/windows.err" || code=$?
+  local problems=() boxes
+  boxes=$(tr -d '\r' <"$dir/windows.raw" 2>/dev/null || true)
+  [ "$code" = 0 ] || problems+=("exit code $code")
+  [[ $boxes == "Файловая ошибка"$'\n'"Не могу сохранить файл резервной копии '$(winpath "$dir/run/Comp/BACKADS.BAK")'"* ]] ||
+    problems+=("box: $boxes")
+  [[ $boxes == *"Результат не сохранён, файл '$(winpath "$result")' не изменён." ]] || problems+=("box: $boxes")
+  same_files "$result" "$inputs/Comp/BACKADS.SPE" || problems+=("the result changed")
+  [ "$(cat "$other")" = "a file kept elsewhere" ] || problems+=("the other name's file changed")
+  [ ! -w "$other" ] || [ "$(id -u)" = 0 ] || problems+=("the other name's file lost its read-only state")
+  [ "$(stat -c %a "$other")" = "$(stat -c %a "$dir/run/Comp/BACKADS.BAK")" ] || problems+=("the two names differ")
+  [ "$(stat -c %a "$other")" = 444 ] || problems+=("the other name's file is $(stat -c %a "$other") now")
+  if [ ${#problems[@]} -eq 0 ]; then
+    pass "Windows: an older backup with another name, read-only, is left as it is and the result not saved"
+  else
+    fail "Windows: a shared read-only backup" "${problems[@]}"
+  fi
+}
+
+test_held_result() {
+  local inputs=$work/inputs/examples
+  if [ ! -f "$inputs/BACK0.SPE" ]; then
+    echo "SKIP a result held open: this tree has no examples/"
+    return
+  fi
+  local dir=$cases/held-result
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cp -a "$inputs" "$dir/run"
+  local result=$dir/run/Comp/BACKADS.SPE
+  run_wine "$bin/hold_open.exe" "$(winpath "$result")" "$(winpath "$dir/ready")" "$(winpath "$dir/release")" 60 \
+    >"$dir/holder.out" 2>&1 &
+  local holder=$! waited=0 code=0 holderCode=0
+  while [ ! -e "$dir/ready" ] && [ "$waited" -lt 600 ] && kill -0 "$holder" 2>/dev/null; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  if [ ! -s "$dir/ready" ]; then
+    touch "$dir/release"
+    wait "$holder" || true
+    fail "case held-result: the holder did not hold the result" "$(cat "$dir/holder.out")"
+    return
+  fi
+  (cd "$dir/run" && run_wine "$bin/boxrun.exe" --timeout 60 "$(winpath "$dir/windows.raw")" \
+    "$(winpath "$bin/fonsub.exe")" "$(winpath "$dir/run/BACK0.SPE")" \
+    "$(winpath "$dir/run/Elements/BACKADS.SPE")" "$(winpath "$result")" 3) \
+    >"$dir/windows.out" 2>"$dir/windows.err" || code=$?
+  touch "$dir/release"
+  wait "$holder" || holderCode=$?
+  local reason
+  reason=$(iconv -f CP1251 -t UTF-8 "$dir/ready" | tr -d '\r')
+  {
+    echo "Файловая ошибка"
+    echo "Не могу сохранить файл резервной копии '$(winpath "$dir/run/Comp/BACKADS.BAK")'"
+    echo
+    echo " Ответ системы:"
+    echo "$reason"
+    echo "Результат не сохранён, файл '$(winpath "$result")' не изменён."
+  } >"$dir/expected.boxes"
+  local problems=()
+  [ "$code" = 0 ] || problems+=("exit code $code $(tr -d '\r' <"$dir/windows.err")")
+  [ "$holderCode" = 0 ] || problems+=("the holder failed: $(cat "$dir/holder.out")")
+  [ -n "$reason" ] && [ "$reason" != "Нет сообщения" ] || problems+=("no system text for the refused move")
+  # The system's text ends with CR LF, which the box keeps.
+  tr -d '\r' <"$dir/windows.raw" >"$dir/windows.boxes"
+  cmp -s "$dir/expected.boxes" "$dir/windows.boxes" ||
+    problems+=("boxes:" "$(diff "$dir/expected.boxes" "$dir/windows.boxes" || true)")
+  same_files "$result" "$inputs/Comp/BACKADS.SPE" || problems+=("the result changed")
+  [ ! -e "$dir/run/Comp/BACKADS.BAK" ] || problems+=("a backup was written")
+  if [ ${#problems[@]} -eq 0 ]; then
+    pass "case held-result: the system's reason in the box, the result unchanged"
+  else
+    fail "case held-result" "${problems[@]}"
+  fi
+}
+
 # CharUpperA of the system agrees with the stand-in's for all 256 bytes.
 test_char_upper() {
   local dir=$cases/char-upper
@@ -571,7 +813,8 @@ else
   work=$work/user-$(id -u)
 fi
 mkdir -p "$work/bin/linux"
-cp "$win64/fonsub.exe" "$win64/specinfo.exe" "$win64"/tests/windows/{boxrun,char_upper_table,file_rules}.exe "$work/bin/"
+cp "$win64/fonsub.exe" "$win64/specinfo.exe" "$win64"/tests/windows/{boxrun,char_upper_table,file_rules,hold_open}.exe \
+  "$work/bin/"
 cp "$linux/fonsub" "$linux/specinfo" "$linux/tests/windows/char_upper_table" "$work/bin/linux/"
 rm -rf "$work/inputs"
 mkdir -p "$work/inputs/examples" "$work/inputs/flat"

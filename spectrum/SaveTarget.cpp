@@ -1,0 +1,45 @@
+#include "spectrum/SaveTarget.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "spectrum/BackupName.h"
+#include "spectrum/TrimText.h"
+
+namespace {
+
+const char kNewSuffix[] = ".fonsub-new";
+const char kLockSuffix[] = ".fonsub-lock";
+
+}  // namespace
+
+std::string NewContentName(const std::string& name) { return name + kNewSuffix; }
+
+TErrorOr<TSaveTarget> OpenSaveTarget(const char* path) {
+  if (!path) return TError{ERROR_INVALID_PARAMETER};
+  try {
+    std::vector<char> trimmed(path, path + strlen(path) + 1);
+    TrimText(trimmed.data(), false, false);
+    TSaveTarget target;
+    target.path = trimmed.data();
+    target.backupPath = MakeBackupName(target.path.c_str(), nullptr);
+    std::string folder, backupFolder;
+    TFolder::Split(target.path, &folder, &target.name);
+    TFolder::Split(target.backupPath, &backupFolder, &target.backupName);
+    if (target.name.empty()) return TError{ERROR_INVALID_NAME};
+    target.newName = NewContentName(target.name);
+    target.lockName = target.backupName + kLockSuffix;
+    TErrorOr<TFolder> opened = TFolder::Open(folder);
+    if (!opened) return TError{opened.error()};
+    target.folder = std::move(*opened);
+    return TErrorOr<TSaveTarget>(std::move(target));
+  } catch (const std::bad_alloc&) {
+    return TError{ERROR_NOT_ENOUGH_MEMORY};
+  }
+}
+
+void NoteEntries(TSaveTarget& target) {
+  target.file = target.folder.Identity(target.name, false);
+  target.backup = target.folder.Identity(target.backupName, false);
+}
