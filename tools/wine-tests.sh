@@ -9,14 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh cmake make g++ zlib1g-dev libgtest-dev python3 wine64 xvfb xauth locales icoutils file
 
-# Wine takes its ANSI code page, 1251, from the Russian locale.
-if ! locale -a | grep -qix 'ru_RU\.utf-\?8'; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo sed -i 's/^# *\(ru_RU\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -qx 'ru_RU\.UTF-8 UTF-8' /etc/locale.gen || echo 'ru_RU.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
-  $sudo locale-gen
-fi
+bash tools/russian-locale.sh
 
 bash tools/windows.sh -DFONSUB_WINE_HELPERS=ON
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFONSUB_BUILD_TESTS=ON -DFONSUB_WINE_HELPERS=ON
