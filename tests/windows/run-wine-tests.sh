@@ -17,6 +17,16 @@
 #
 # Run by root, the part under wine runs as a throwaway user without a name,
 # since wine run by root lets CREATE_ALWAYS replace a read-only file.
+#
+#   run-wine-tests.sh --record-linux WINDOWS_BUILD LINUX_BUILD
+#
+# stages the programs of both builds as for a run, then runs every case with
+# the Linux build alone and records its calls (linux-calls.sh), for a run of
+# the Windows side where the Linux build cannot run: the work folder, on the
+# last line printed, then holds the Windows programs, the inputs and scripts
+# in place of the Linux programs that play their calls back, and
+# `run-wine-tests.sh --under-wine WORK` there runs the same cases
+# (tools/win32-tests.sh, in a 32-bit guest).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -741,13 +751,20 @@ if [ "${1:-}" = --under-wine ]; then
   exit
 fi
 
-if [ $# -ne 3 ]; then
-  echo "usage: $0 WIN32_BUILD WIN64_BUILD LINUX_BUILD" >&2
+record=false
+if [ "${1:-}" = --record-linux ] && [ $# -eq 3 ]; then
+  record=true
+  programs=$(realpath "$2")
+  linux=$(realpath "$3")
+elif [ $# -eq 3 ]; then
+  win32=$(realpath "$1")
+  win64=$(realpath "$2")
+  linux=$(realpath "$3")
+  programs=$win64  # the Windows build whose programs run
+else
+  echo "usage: $0 WIN32_BUILD WIN64_BUILD LINUX_BUILD | --record-linux WINDOWS_BUILD LINUX_BUILD" >&2
   exit 2
 fi
-win32=$(realpath "$1")
-win64=$(realpath "$2")
-linux=$(realpath "$3")
 
 # The imported libraries of a program, upper case, in one line.
 imports() {
@@ -786,7 +803,7 @@ static_checks() {
   rm -rf "$tmp"
 }
 
-static_checks
+$record || static_checks
 
 # The programs the wine part runs, staged where its user can read them.
 repo=$(cd "$here/../.." && pwd)
@@ -813,7 +830,7 @@ else
   work=$work/user-$(id -u)
 fi
 mkdir -p "$work/bin/linux"
-cp "$win64/fonsub.exe" "$win64/specinfo.exe" "$win64"/tests/windows/{boxrun,char_upper_table,file_rules,hold_open}.exe \
+cp "$programs/fonsub.exe" "$programs/specinfo.exe" "$programs"/tests/windows/{boxrun,char_upper_table,file_rules,hold_open}.exe \
   "$work/bin/"
 cp "$linux/fonsub" "$linux/specinfo" "$linux/tests/windows/char_upper_table" "$work/bin/linux/"
 rm -rf "$work/inputs"
@@ -826,7 +843,22 @@ if [ -d "$repo/examples" ]; then
   cp "$repo/examples/Elements/BACKADS.SPE" "$work/inputs/flat/Фон угля.spe"
   cp "$repo/examples/Comp/BACKADS.SPE" "$work/inputs/flat/comp.spe"
 fi
+if $record; then
+  rm -rf "$work/linux-calls" "$work/cases"
+  bash "$here/linux-calls.sh" install "$work" record
+fi
 if [ ${#as_user[@]} -gt 0 ]; then chown -R "$uid:$uid" "$work"; fi
+
+if $record; then
+  # The Windows side does nothing here: no wine, and what the cases print
+  # against it means nothing.
+  "${as_user[@]}" env HOME="$work" USER=fonsub-test FONSUB_WINE64=true FONSUB_WINESERVER=true \
+    bash "$0" --under-wine "$work" >"$work/record.log" 2>&1 || true
+  bash "$here/linux-calls.sh" install "$work" replay
+  echo "Recorded $(find "$work/linux-calls" -mindepth 1 -maxdepth 1 | wc -l) calls of the Linux build ($work/record.log)"
+  echo "$work"
+  exit 0
+fi
 
 status=0
 "${as_user[@]}" env HOME="$work" USER=fonsub-test xvfb-run -a bash "$0" --under-wine "$work" || status=$?
