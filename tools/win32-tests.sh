@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Runs the wine tests' cases with the 32-bit programs that are shipped,
+# fonsub.exe and specinfo.exe built by tools/windows.sh as the release
+# builds them, in an emulated 32-bit PC: Debian 12 for i386 with the 32-bit
+# wine, under qemu-system-i386 (software emulation; the kernels of these
+# machines cannot run 32-bit code, so wine64 cannot either).
+#
+# 1. The guest's disk is built once from Debian's packages
+#    (tests/windows/guest/image/build.sh) into build-win32-guest/image and
+#    kept there; it is built again when a file of tests/windows/guest/image
+#    changes (their SHA-256 is kept beside it).
+# 2. The Windows programs and the Linux build to compare with are built as
+#    for tools/wine-tests.sh (build-win32, build-wine-linux).
+# 3. The reference is the Linux build of this host, which the guest cannot
+#    run: tests/windows/run-wine-tests.sh --record-linux runs every case on
+#    the host with the Linux build alone and records its outputs, boxes and
+#    files (tests/windows/linux-calls.sh).
+# 4. One boot of the guest, its disk opened as a snapshot so that the run
+#    leaves it unchanged, runs the same cases of run-wine-tests.sh with the
+#    i686 programs under wine, the Linux side played back from the records,
+#    and compares there as the wine tests do: exit codes, message boxes,
+#    the files left (the result and its backup) byte for byte.
+#
+# Prints how many checks passed and failed, the time the guest took to boot,
+# the time of the wine calls and the SHA-256 of the programs run (those of
+# the release zip built from the same build-win32). The cases' folders end up in the work
+# folder named at the end (build-win32-guest/work/...).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+began=$EPOCHREALTIME
+bash tools/install-deps.sh cmake make g++ perl locales debootstrap qemu-system-x86 e2fsprogs cpio kmod
+bash tools/russian-locale.sh
+
+guest=$PWD/build-win32-guest
+elapsed() { awk -v now="$EPOCHREALTIME" -v then="$1" 'BEGIN { printf "%.1f", now - then }'; }
+
+# The guest's disk, built when its recipe changed.
+recipe=$(cd tests/windows/guest/image && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum | sha256sum | cut -d' ' -f1)
+if [ "$(cat "$guest/image/recipe" 2>/dev/null)" != "$recipe" ]; then
+  echo "== Building the 32-bit guest in $guest/image (10-30 min)"
+  started=$EPOCHREALTIME
+  rm -rf "$guest/image.new"
+  bash tests/windows/guest/image/build.sh "$guest/image.new"
+  echo "$recipe" >"$guest/image.new/recipe"
+  rm -rf "$guest/image"
+  mv "$guest/image.new" "$guest/image"
+  echo "== The guest was built in $(elapsed "$started") s"
+else
+  echo "== The 32-bit guest of $guest/image is up to date"
+fi
+
+echo "== Building the programs"
+bash tools/windows.sh -DFONSUB_WINE_HELPERS=ON
+cmake -S . -B build-wine-linux -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFONSUB_BUILD_TESTS=OFF -DFONSUB_WINE_HELPERS=ON >/dev/null
+cmake --build build-wine-linux -j "$(nproc)"
+
+echo "== Recording the Linux build's side of the cases"
+recorded=$(FONSUB_WINE_WORK=$guest/work bash tests/windows/run-wine-tests.sh --record-linux build-win32 build-wine-linux)
+printf '%s\n' "$recorded" | head -n -1
+work=$(printf '%s\n' "$recorded" | tail -n 1)
+
+share=$guest/run
+rm -rf "$share"
+mkdir -p "$share"
+echo "$work" >"$share/work-path"
+tar -cf "$share/work.tar" -C "$work" --exclude=./cases --exclude=./prefix --exclude=./record.log .
+cp tests/windows/run-wine-tests.sh "$share/run-wine-tests.sh"
+cp tests/windows/guest/run-tests.sh "$share/guest.sh"
+
+echo "== Running the cases in the 32-bit guest"
+status=0
+bash tests/windows/guest/boot.sh "$guest/image" "$share" --snapshot --timeout 1800 || status=$?
+rm -rf "$work/cases"
+[ ! -f "$share/cases.tar" ] || tar -xf "$share/cases.tar" -C "$work"
+
+passed=$(grep -c '^PASS' "$share/output.txt" 2>/dev/null || true)
+failed=$(grep -c '^FAIL' "$share/output.txt" 2>/dev/null || true)
+echo
+echo "== 32-bit programs in the emulated 32-bit system: ${passed:-0} passed, ${failed:-0} failed"
+echo "   boot: $(cat "$share/boot-seconds" 2>/dev/null || echo '?') s"
+if [ -s "$share/calls.txt" ]; then
+  awk '{ ms[NR] = $1 } END {
+         printf "   wine'"'"'s start (its server and services): %.1f s\n", ms[1] / 1000
+         for (i = 2; i <= NR; i++) { sum += ms[i]; if (ms[i] > most) most = ms[i] }
+         if (NR > 1) printf "   wine calls of the cases: %d, %.1f s each on average, %.1f s at most\n",
+                            NR - 1, sum / (NR - 1) / 1000, most / 1000 }' "$share/calls.txt"
+fi
+echo "   the programs run:"
+(cd "$work/bin" && sha256sum fonsub.exe specinfo.exe | sed 's/^/     /')
+echo "   the cases' folders: $work/cases"
+echo "   the whole run: $(elapsed "$began") s"
+if [ "$status" -eq 0 ] && [ "${failed:-0}" -eq 0 ] && [ "${passed:-0}" -gt 0 ]; then
+  echo "All tests of the 32-bit programs passed"
+  exit 0
+fi
+echo "Tests of the 32-bit programs FAILED"
+exit 1
