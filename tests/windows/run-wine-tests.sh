@@ -830,6 +830,8 @@ else
   work=$work/user-$(id -u)
 fi
 mkdir -p "$work/bin/linux"
+# This script too: the user may not reach the tree it lies in.
+cp "$0" "$work/bin/run-wine-tests.sh"
 cp "$programs/fonsub.exe" "$programs/specinfo.exe" "$programs"/tests/windows/{boxrun,char_upper_table,file_rules,hold_open}.exe \
   "$work/bin/"
 cp "$linux/fonsub" "$linux/specinfo" "$linux/tests/windows/char_upper_table" "$work/bin/linux/"
@@ -853,15 +855,20 @@ if $record; then
   # The Windows side does nothing here: no wine, and what the cases print
   # against it means nothing.
   "${as_user[@]}" env HOME="$work" USER=fonsub-test FONSUB_WINE64=true FONSUB_WINESERVER=true \
-    bash "$0" --under-wine "$work" >"$work/record.log" 2>&1 || true
+    bash "$work/bin/run-wine-tests.sh" --under-wine "$work" >"$work/record.log" 2>&1 || true
   bash "$here/linux-calls.sh" install "$work" replay
-  echo "Recorded $(find "$work/linux-calls" -mindepth 1 -maxdepth 1 | wc -l) calls of the Linux build ($work/record.log)"
+  recorded=$(find "$work/linux-calls" -mindepth 1 -maxdepth 1 | wc -l)
+  echo "Recorded $recorded calls of the Linux build ($work/record.log)"
+  if [ "$recorded" -eq 0 ]; then
+    tail -5 "$work/record.log" >&2
+    exit 1
+  fi
   echo "$work"
   exit 0
 fi
 
 status=0
-"${as_user[@]}" env HOME="$work" USER=fonsub-test xvfb-run -a bash "$0" --under-wine "$work" || status=$?
+"${as_user[@]}" env HOME="$work" USER=fonsub-test xvfb-run -a bash "$work/bin/run-wine-tests.sh" --under-wine "$work" || status=$?
 [ "$failures" -eq 0 ] && [ "$status" -eq 0 ] && echo "All Windows build tests passed" && exit 0
 echo "Windows build tests FAILED"
 exit 1
