@@ -32,6 +32,7 @@ bash tools/install-deps.sh cmake make g++ perl locales debootstrap qemu-system-x
 bash tools/russian-locale.sh
 
 guest=$PWD/build-win32-guest
+mkdir -p "$guest"
 elapsed() { awk -v now="$EPOCHREALTIME" -v then="$1" 'BEGIN { printf "%.1f", now - then }'; }
 
 # The guest's disk, built when its recipe changed.
@@ -55,9 +56,13 @@ cmake -S . -B build-wine-linux -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFONSUB_BUILD_
 cmake --build build-wine-linux -j "$(nproc)"
 
 echo "== Recording the Linux build's side of the cases"
-recorded=$(FONSUB_WINE_WORK=$guest/work bash tests/windows/run-wine-tests.sh --record-linux build-win32 build-wine-linux)
-printf '%s\n' "$recorded" | head -n -1
-work=$(printf '%s\n' "$recorded" | tail -n 1)
+FONSUB_WINE_WORK=$guest/work bash tests/windows/run-wine-tests.sh --record-linux build-win32 build-wine-linux \
+  >"$guest/recorded.txt" || {
+  cat "$guest/recorded.txt"
+  exit 1
+}
+head -n -1 "$guest/recorded.txt"
+work=$(tail -n 1 "$guest/recorded.txt")
 
 share=$guest/run
 rm -rf "$share"
