@@ -74,7 +74,9 @@ cp tests/windows/guest/run-tests.sh "$share/guest.sh"
 
 echo "== Running the cases in the 32-bit guest"
 status=0
+started=$EPOCHREALTIME
 bash tests/windows/guest/boot.sh "$guest/image" "$share" --snapshot --timeout 1800 || status=$?
+in_guest=$(elapsed "$started")
 rm -rf "$work/cases"
 [ ! -f "$share/cases.tar" ] || tar -xf "$share/cases.tar" -C "$work"
 
@@ -82,7 +84,7 @@ passed=$(grep -c '^PASS' "$share/output.txt" 2>/dev/null || true)
 failed=$(grep -c '^FAIL' "$share/output.txt" 2>/dev/null || true)
 echo
 echo "== 32-bit programs in the emulated 32-bit system: ${passed:-0} passed, ${failed:-0} failed"
-echo "   boot: $(cat "$share/boot-seconds" 2>/dev/null || echo '?') s"
+echo "   the guest's run: $in_guest s, of which its boot: $(cat "$share/boot-seconds" 2>/dev/null || echo '?') s"
 if [ -s "$share/calls.txt" ]; then
   awk '{ ms[NR] = $1 } END {
          printf "   wine'"'"'s start (its server and services): %.1f s\n", ms[1] / 1000
