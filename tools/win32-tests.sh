@@ -9,8 +9,9 @@
 #    (tests/windows/guest/image/build.sh) into build-win32-guest/image and
 #    kept there; it is built again when a file of tests/windows/guest/image
 #    changes (their SHA-256 is kept beside it).
-# 2. The Windows programs and the Linux build to compare with are built as
-#    for tools/wine-tests.sh (build-win32, build-wine-linux).
+# 2. The 32-bit Windows programs, with the helpers of the tests, and the
+#    Linux programs to compare with are built as for tools/wine-tests.sh
+#    (build-win32, and the test build, build).
 # 3. The reference is the Linux build of this host, which the guest cannot
 #    run: tests/windows/run-wine-tests.sh --record-linux runs every case on
 #    the host with the Linux build alone and records its outputs, boxes and
@@ -23,12 +24,13 @@
 #
 # Prints how many checks passed and failed, the time the guest took to boot,
 # the time of the wine calls and the SHA-256 of the programs run (those of
-# the release zip built from the same build-win32). The cases' folders end up in the work
-# folder named at the end (build-win32-guest/work/...).
+# the release zip built from the same build-win32). The cases' folders end
+# up in the work folder named at the end (build-win32-guest/work/...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 began=$EPOCHREALTIME
-bash tools/install-deps.sh cmake make g++ perl locales debootstrap qemu-system-x86 e2fsprogs cpio kmod
+bash tools/install-deps.sh cmake make g++ zlib1g-dev libgtest-dev perl locales \
+  debootstrap qemu-system-x86 e2fsprogs cpio kmod
 bash tools/russian-locale.sh
 
 guest=$PWD/build-win32-guest
@@ -51,12 +53,12 @@ else
 fi
 
 echo "== Building the programs"
-bash tools/windows.sh -DFONSUB_WINE_HELPERS=ON
-cmake -S . -B build-wine-linux -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFONSUB_BUILD_TESTS=OFF -DFONSUB_WINE_HELPERS=ON >/dev/null
-cmake --build build-wine-linux -j "$(nproc)"
+bash tools/windows.sh --win32 -DFONSUB_WINE_HELPERS=ON
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFONSUB_BUILD_TESTS=ON -DFONSUB_WINE_HELPERS=ON >/dev/null
+cmake --build build -j "$(nproc)" --target fonsub specinfo char_upper_table
 
 echo "== Recording the Linux build's side of the cases"
-FONSUB_WINE_WORK=$guest/work bash tests/windows/run-wine-tests.sh --record-linux build-win32 build-wine-linux \
+FONSUB_WINE_WORK=$guest/work bash tests/windows/run-wine-tests.sh --record-linux build-win32 build \
   >"$guest/recorded.txt" || {
   cat "$guest/recorded.txt"
   exit 1
@@ -86,11 +88,13 @@ echo
 echo "== 32-bit programs in the emulated 32-bit system: ${passed:-0} passed, ${failed:-0} failed"
 echo "   the guest's run: $in_guest s, of which its boot: $(cat "$share/boot-seconds" 2>/dev/null || echo '?') s"
 if [ -s "$share/calls.txt" ]; then
-  awk '{ ms[NR] = $1 } END {
-         printf "   wine'"'"'s start (its server and services): %.1f s\n", ms[1] / 1000
-         for (i = 2; i <= NR; i++) { sum += ms[i]; if (ms[i] > most) most = ms[i] }
-         if (NR > 1) printf "   wine calls of the cases: %d, %.1f s each on average, %.1f s at most\n",
-                            NR - 1, sum / (NR - 1) / 1000, most / 1000 }' "$share/calls.txt"
+  # The first call starts wine; a program that holds a file for a case
+  # lasts as long as the case.
+  awk 'NR == 1 { printf "   wine'"'"'s start (its server and services): %.1f s\n", $1 / 1000; next }
+       { n[$2]++; sum[$2] += $1; if ($1 > most[$2]) most[$2] = $1; calls++ }
+       END { printf "   wine calls of the cases: %d\n", calls
+             for (p in n) printf "     %-22s %3d, %5.1f s each on average, %5.1f s at most\n",
+                                 p, n[p], sum[p] / n[p] / 1000, most[p] / 1000 }' "$share/calls.txt"
 fi
 echo "   the programs run:"
 (cd "$work/bin" && sha256sum fonsub.exe specinfo.exe | sed 's/^/     /')
