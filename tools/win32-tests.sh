@@ -6,8 +6,10 @@
 # machines cannot run 32-bit code, so wine64 cannot either).
 #
 # 1. The guest's disk is built once from Debian's packages
-#    (tests/windows/guest/image/build.sh) into build-win32-guest/image and
-#    kept there; it is built again when a file of tests/windows/guest/image
+#    (tests/windows/guest/image/build.sh) and kept outside the clone, in
+#    $FONSUB_GUEST_CACHE or else ~/.cache/fonsub/win32-guest (XDG_CACHE_HOME
+#    is honoured), so that a later clone on the same machine, as CI makes,
+#    finds it; it is built again when a file of tests/windows/guest/image
 #    changes (their SHA-256 is kept beside it).
 # 2. The 32-bit Windows programs, with the helpers of the tests, and the
 #    Linux programs to compare with are built as for tools/wine-tests.sh
@@ -34,23 +36,31 @@ bash tools/install-deps.sh cmake make g++ zlib1g-dev libgtest-dev perl locales \
 bash tools/russian-locale.sh
 
 guest=$PWD/build-win32-guest
-mkdir -p "$guest"
+cache=${FONSUB_GUEST_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/fonsub/win32-guest}
+mkdir -p "$guest" "$cache"
 elapsed() { awk -v now="$EPOCHREALTIME" -v then="$1" 'BEGIN { printf "%.1f", now - then }'; }
 
 # The guest's disk, built when its recipe changed.
 recipe=$(cd tests/windows/guest/image && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum | sha256sum | cut -d' ' -f1)
-if [ "$(cat "$guest/image/recipe" 2>/dev/null)" != "$recipe" ]; then
-  echo "== Building the 32-bit guest in $guest/image (10-30 min)"
+# One run at a time builds; a run that boots the old disk meanwhile keeps
+# it open; the new one takes its place only once it is whole.
+exec 9>"$cache/lock"
+flock 9
+if [ "$(cat "$cache/image/recipe" 2>/dev/null)" != "$recipe" ]; then
+  echo "== Building the 32-bit guest in $cache/image (10-30 min)"
   started=$EPOCHREALTIME
-  rm -rf "$guest/image.new"
-  bash tests/windows/guest/image/build.sh "$guest/image.new"
-  echo "$recipe" >"$guest/image.new/recipe"
-  rm -rf "$guest/image"
-  mv "$guest/image.new" "$guest/image"
+  rm -rf "$cache/image.new"
+  bash tests/windows/guest/image/build.sh "$cache/image.new"
+  echo "$recipe" >"$cache/image.new/recipe"
+  rm -rf "$cache/image.old"
+  [ ! -d "$cache/image" ] || mv "$cache/image" "$cache/image.old"
+  mv "$cache/image.new" "$cache/image"
+  rm -rf "$cache/image.old"
   echo "== The guest was built in $(elapsed "$started") s"
 else
-  echo "== The 32-bit guest of $guest/image is up to date"
+  echo "== The 32-bit guest of $cache/image is up to date"
 fi
+flock -u 9
 
 echo "== Building the programs"
 bash tools/windows.sh --win32 -DFONSUB_WINE_HELPERS=ON
@@ -77,7 +87,7 @@ cp tests/windows/guest/run-tests.sh "$share/guest.sh"
 echo "== Running the cases in the 32-bit guest"
 status=0
 started=$EPOCHREALTIME
-bash tests/windows/guest/boot.sh "$guest/image" "$share" --snapshot --timeout 1800 || status=$?
+bash tests/windows/guest/boot.sh "$cache/image" "$share" --snapshot --timeout 1800 || status=$?
 in_guest=$(elapsed "$started")
 rm -rf "$work/cases"
 [ ! -f "$share/cases.tar" ] || tar -xf "$share/cases.tar" -C "$work"
