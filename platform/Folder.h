@@ -109,6 +109,8 @@ class TFolder {
 
  private:
   static constexpr intptr_t kNone = -1;
+  // Closes the folder's descriptor or handle.
+  static void Close(intptr_t native);
   TStatus Move(const std::string& from, const TFileIdentity& expected, const std::string& to,
                bool replace) const;
   std::string path_;

@@ -63,19 +63,6 @@ int Descriptor(intptr_t native) { return static_cast<int>(native); }
 
 }  // namespace
 
-TFolderLock::TFolderLock(TFolderLock&& other) noexcept { *this = std::move(other); }
-
-TFolderLock& TFolderLock::operator=(TFolderLock&& other) noexcept {
-  if (this != &other) {
-    Release();
-    folder_ = other.folder_;
-    native_ = other.native_;
-    name_ = std::move(other.name_);
-    other.native_ = kNone;
-  }
-  return *this;
-}
-
 void TFolderLock::Release() {
   if (native_ == kNone) return;
   // Removed while still held: a waiter that opened it meanwhile finds it
@@ -85,21 +72,7 @@ void TFolderLock::Release() {
   native_ = kNone;
 }
 
-TFolder::TFolder(TFolder&& other) noexcept { *this = std::move(other); }
-
-TFolder& TFolder::operator=(TFolder&& other) noexcept {
-  if (this != &other) {
-    if (native_ != kNone) sys::close(Descriptor(native_));
-    path_ = std::move(other.path_);
-    native_ = other.native_;
-    other.native_ = kNone;
-  }
-  return *this;
-}
-
-TFolder::~TFolder() {
-  if (native_ != kNone) sys::close(Descriptor(native_));
-}
+void TFolder::Close(intptr_t native) { sys::close(Descriptor(native)); }
 
 TErrorOr<TFolder> TFolder::Open(const std::string& path) {
   try {
@@ -230,15 +203,6 @@ TStatus TFolder::Move(const std::string& from, const TFileIdentity& expected, co
   } catch (const std::bad_alloc&) {
     return TError{ERROR_NOT_ENOUGH_MEMORY};
   }
-}
-
-TStatus TFolder::Rename(const std::string& from, const TFileIdentity& expected, const std::string& to) const {
-  return Move(from, expected, to, false);
-}
-
-TStatus TFolder::Replace(const std::string& from, const TFileIdentity& expected,
-                         const std::string& to) const {
-  return Move(from, expected, to, true);
 }
 
 TErrorOr<TFolderLock> TFolder::Lock(const std::string& name, DWORD milliseconds) const {

@@ -69,19 +69,6 @@ TStatus Check(HANDLE file, const TFileIdentity& expected, BY_HANDLE_FILE_INFORMA
 
 }  // namespace
 
-TFolderLock::TFolderLock(TFolderLock&& other) noexcept { *this = std::move(other); }
-
-TFolderLock& TFolderLock::operator=(TFolderLock&& other) noexcept {
-  if (this != &other) {
-    Release();
-    folder_ = other.folder_;
-    native_ = other.native_;
-    name_ = std::move(other.name_);
-    other.native_ = kNone;
-  }
-  return *this;
-}
-
 void TFolderLock::Release() {
   if (native_ == kNone) return;
   // Deleted on close.
@@ -89,21 +76,7 @@ void TFolderLock::Release() {
   native_ = kNone;
 }
 
-TFolder::TFolder(TFolder&& other) noexcept { *this = std::move(other); }
-
-TFolder& TFolder::operator=(TFolder&& other) noexcept {
-  if (this != &other) {
-    if (native_ != kNone) CloseHandle(Handle(native_));
-    path_ = std::move(other.path_);
-    native_ = other.native_;
-    other.native_ = kNone;
-  }
-  return *this;
-}
-
-TFolder::~TFolder() {
-  if (native_ != kNone) CloseHandle(Handle(native_));
-}
+void TFolder::Close(intptr_t native) { CloseHandle(Handle(native)); }
 
 TErrorOr<TFolder> TFolder::Open(const std::string& path) {
   try {
@@ -250,15 +223,6 @@ TStatus TFolder::Move(const std::string& from, const TFileIdentity& expected, co
   } catch (const std::bad_alloc&) {
     return TError{ERROR_NOT_ENOUGH_MEMORY};
   }
-}
-
-TStatus TFolder::Rename(const std::string& from, const TFileIdentity& expected, const std::string& to) const {
-  return Move(from, expected, to, false);
-}
-
-TStatus TFolder::Replace(const std::string& from, const TFileIdentity& expected,
-                         const std::string& to) const {
-  return Move(from, expected, to, true);
 }
 
 TErrorOr<TFolderLock> TFolder::Lock(const std::string& name, DWORD milliseconds) const {
