@@ -58,21 +58,13 @@ const Entry* Find(const char* name) {
   return nullptr;
 }
 
-template <typename R>
-R FailValue() {
-  return static_cast<R>(-1);
-}
-template <>
-char* FailValue<char*>() {
-  return nullptr;
-}
-
 // Makes `call` again while it is interrupted, up to kInterruptRetries times.
 template <typename R, typename Call>
 R Retrying(Call call) {
   for (int attempt = 0;; ++attempt) {
     R rc = call();
-    if (rc != FailValue<R>() || errno != EINTR || attempt >= platform_unix::kInterruptRetries) return rc;
+    if (rc != platform_unix::FailValue<R>() || errno != EINTR || attempt >= platform_unix::kInterruptRetries)
+      return rc;
   }
 }
 

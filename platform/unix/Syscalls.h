@@ -21,6 +21,16 @@ namespace platform_unix {
 // stand-in gives up with EINTR.
 constexpr int kInterruptRetries = 16;
 
+// What a call of the table returns when it fails (errno tells why).
+template <typename R>
+inline R FailValue() {
+  return static_cast<R>(-1);
+}
+template <>
+inline char* FailValue<char*>() {
+  return nullptr;
+}
+
 struct SyscallTable {
   int (*open)(const char* path, int flags, mode_t mode);
   int (*openat)(int dir, const char* path, int flags, mode_t mode);

@@ -47,15 +47,6 @@ Outcome Take(const char* name, bool transfers) {
   return Outcome::Call;
 }
 
-template <typename R>
-R FailValue() {
-  return static_cast<R>(-1);
-}
-template <>
-char* FailValue<char*>() {
-  return nullptr;
-}
-
 // The wrapper of one table entry, of the entry's own type. `next` is the
 // entry that was in place when the fault was armed.
 template <size_t Index, typename F>
@@ -70,7 +61,7 @@ struct Wrapper<Index, R (*)(A...)> {
     Outcome outcome = Take(name, false);
     if (outcome == Outcome::Call) return next(args...);
     errno = outcome == Outcome::Interrupt ? EINTR : State().fault.error;
-    return FailValue<R>();
+    return platform_unix::FailValue<R>();
   }
 };
 template <size_t Index, typename R, typename... A>
