@@ -36,22 +36,26 @@ double MappedValue(const TChannelMap& map, const TSpectrum& old, int32_t j) {
   return sum;
 }
 
-double MappedVariance(const TChannelMap& map, const TSpectrum& old, int32_t j) {
+namespace {
+
+// sum(fraction^2 * variance(old)) for new channel j.
+double MappedVarianceOf(double (*variance)(float), const TChannelMap& map, const TSpectrum& old, int32_t j) {
   double sum = 0.0;
   for (int32_t s = map.first[j]; s < map.first[j + 1]; ++s) {
     const double f = map.shares[s].fraction;
-    sum += f * f * CountVariance(old.GetValue(map.shares[s].channel));
+    sum += f * f * variance(old.GetValue(map.shares[s].channel));
   }
   return sum;
 }
 
+}  // namespace
+
+double MappedVariance(const TChannelMap& map, const TSpectrum& old, int32_t j) {
+  return MappedVarianceOf(CountVariance, map, old, j);
+}
+
 double MappedSingleChannelVariance(const TChannelMap& map, const TSpectrum& old, int32_t j) {
-  double sum = 0.0;
-  for (int32_t s = map.first[j]; s < map.first[j + 1]; ++s) {
-    const double f = map.shares[s].fraction;
-    sum += f * f * SingleChannelVariance(old.GetValue(map.shares[s].channel));
-  }
-  return sum;
+  return MappedVarianceOf(SingleChannelVariance, map, old, j);
 }
 
 std::vector<double> RegionWeights(const TChannelMap& map, int32_t from, int32_t to) {
