@@ -120,6 +120,28 @@ std::string Number(const char* format, double value) {
   return out;
 }
 
+// The result's channels, its total and the regions' sums.
+void Sums(std::string& out, const TPreview& p, const TTexts& texts) {
+  Row(out, texts.tableChannels, Number("%.0f", p.resultChannels), "channels",
+      Number("%.0f", p.inputs[R_BACK_ADS_COMP].channelsBefore), "comp-channels");
+  const TRounded total = RoundToSigma(p.total.value, p.total.sigma);
+  Row(out, texts.tableTotal, total.value, "total", "± " + total.sigma, "total-sigma");
+  int index = 0;
+  for (const TWindowSum& w : p.windows) {
+    if (w.isLine) continue;
+    std::string label, key, sigmaKey;
+    AppendFormat(label, texts.tableRegion, w.low, w.high);
+    AppendFormat(key, "region-%d", index);
+    AppendFormat(sigmaKey, "region-%d-sigma", index++);
+    if (w.sum.end > w.sum.first) {
+      const TRounded sum = RoundToSigma(w.sum.value, w.sum.sigma);
+      Row(out, label, sum.value, key.c_str(), "± " + sum.sigma, sigmaKey.c_str());
+    } else {
+      Row(out, label, texts.noChannel, key.c_str());
+    }
+  }
+}
+
 std::string Table(const TPreview& p, const std::string (&paths)[R_COUNT], const TTexts& texts) {
   std::string out = "<table class=\"summary\">\n";
   for (int role = 0; role < R_COUNT; ++role) Row(out, kRoleNames[role], paths[role]);
@@ -140,24 +162,11 @@ std::string Table(const TPreview& p, const std::string (&paths)[R_COUNT], const 
       source = texts.bgdFromArgument;
     Row(out, texts.tableBgd, TrimmedLine(source));
     Row(out, texts.tableFormula, TrimmedLine(texts.formula));
-    Row(out, texts.tableChannels, Number("%.0f", p.resultChannels), "channels",
-        Number("%.0f", p.inputs[R_BACK_ADS_COMP].channelsBefore), "comp-channels");
-    const TRounded total = RoundToSigma(p.total.value, p.total.sigma);
-    Row(out, texts.tableTotal, total.value, "total", "± " + total.sigma, "total-sigma");
-    int index = 0;
-    for (const TWindowSum& w : p.windows) {
-      if (w.isLine) continue;
-      std::string label, key, sigmaKey;
-      AppendFormat(label, texts.tableRegion, w.low, w.high);
-      AppendFormat(key, "region-%d", index);
-      AppendFormat(sigmaKey, "region-%d-sigma", index++);
-      if (w.sum.end > w.sum.first) {
-        const TRounded sum = RoundToSigma(w.sum.value, w.sum.sigma);
-        Row(out, label, sum.value, key.c_str(), "± " + sum.sigma, sigmaKey.c_str());
-      } else {
-        Row(out, label, texts.noChannel, key.c_str());
-      }
-    }
+    // A run that stops has no result: no channels and no sums to show.
+    if (p.finished)
+      Sums(out, p, texts);
+    else
+      Row(out, "", TrimmedLine(texts.runStops), nullptr, "", nullptr, "refused");
   }
   for (const TWarning& w : p.warnings)
     Row(out, texts.tableWarning, WarningText(w, texts), nullptr, "", nullptr, "warning");

@@ -439,7 +439,7 @@
       readout.textContent = String(e);
     });
   } else {
-    // A refused call: nothing to plot.
+    // A refused call, or a run that stops: nothing to plot.
     document.querySelectorAll("#controls, #hint, .panel-title").forEach(function (e) { e.style.display = "none"; });
     window.specinfoReady = true;
   }

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "specinfo/HtmlReport.h"
 #include "specinfo/PreviewText.h"
 #include "support/AllocationFaults.h"
 #include "support/RunProgram.h"
@@ -477,6 +478,13 @@ TEST(Preview, AnInputThatCannotBeReBinnedStopsTheRunAsItStopsFonsub) {
                         " has no channels and another calibration than BackAdsComp: fonsub cannot re-bin it"),
               std::string::npos)
         << text;
+    // The page says the same and shows no sums of a result there is none of.
+    const std::string page = HtmlReport(p, paths, TextsFor(TEXTS_ENGLISH), TEXTS_ENGLISH);
+    EXPECT_NE(page.find("<td>Run: fonsub stops after the checks and writes nothing; BackAdsComp stays as it "
+                        "is (see the warnings).</td>"),
+              std::string::npos);
+    EXPECT_EQ(page.find("data-key=\"total\""), std::string::npos);
+    EXPECT_EQ(page.find("data-key=\"channels\""), std::string::npos);
 
     // fonsub on the same files leaves BackAdsComp as it was.
     TempDir runDir;
