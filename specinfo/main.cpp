@@ -35,8 +35,16 @@ bool ReadFile(const std::string& path, std::string& bytes) {
   HANDLE file = OpenFileChecked(path.c_str(), FM_READ, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   char buffer[4096];
-  for (uint32_t got; (got = ReadBytes(file, buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
-  return CloseFile(file);
+  for (;;) {
+    DWORD got = 0;
+    // A read that fails is no end of the file.
+    if (!::ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+      CloseFile(file);
+      return false;
+    }
+    if (got == 0) return CloseFile(file);
+    bytes.append(buffer, got);
+  }
 }
 
 // The lines to sum: the file's, or the lab's own list.

@@ -256,6 +256,14 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "",
                  "specinfo: could not read @none.txt\n"},
+        // A file that opens but fails to read (its first page is not
+        // mapped): refused, not taken for an empty list.
+        ExitCase{
+            "LineListThatFailsToRead",
+            {"--lang", "en", "--preview", "--lines", "/proc/self/mem", "@b.spe", "@b.spe", "@a.spe", "1"},
+            2,
+            "",
+            "specinfo: could not read /proc/self/mem\n"},
         ExitCase{"LineListWithABadRow",
                  {"--lang", "en", "--preview", "--lines", "@bad.txt", "@b.spe", "@b.spe", "@a.spe", "1"},
                  2,
