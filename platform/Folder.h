@@ -33,7 +33,6 @@ class TFolderLock {
   TFolderLock& operator=(const TFolderLock&) = delete;
   ~TFolderLock() { Release(); }
 
-  bool Held() const { return native_ != kNone; }
   void Release();
 
  private:
@@ -56,10 +55,6 @@ class TFolder {
   // Opens the folder `path` ("" for the current folder). The folder needs
   // to be searchable only, not readable.
   static TErrorOr<TFolder> Open(const std::string& path);
-
-  bool IsOpen() const { return native_ != kNone; }
-  // The folder's path as it was opened.
-  const std::string& Path() const { return path_; }
 
   // What the entry `name` is: the file it leads to (`followLinks`), or the
   // entry itself (a link as a link).
@@ -113,6 +108,6 @@ class TFolder {
   static void Close(intptr_t native);
   TStatus Move(const std::string& from, const TFileIdentity& expected, const std::string& to,
                bool replace) const;
-  std::string path_;
+  std::string path_;         // as opened; Windows reaches the entries through it
   intptr_t native_ = kNone;  // the folder's descriptor (Linux) or handle (Windows)
 };

@@ -23,7 +23,6 @@ enum class SaveStep {
 struct TSaveOutcome {
   SaveStep failedStep = SaveStep::None;
   DWORD error = ERROR_SUCCESS;  // the system's reason for the failed step
-  std::string path;             // the file's path
   std::string backupName;       // the path of its backup
   // After a failure: the previous content is at the file's own name (or
   // there was none), as it was before the save; when false, it is under

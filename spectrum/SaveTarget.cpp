@@ -14,8 +14,6 @@ const char kLockSuffix[] = ".fonsub-lock";
 
 }  // namespace
 
-std::string NewContentName(const std::string& name) { return name + kNewSuffix; }
-
 TErrorOr<TSaveTarget> OpenSaveTarget(const char* path) {
   if (!path) return TError{ERROR_INVALID_PARAMETER};
   try {
@@ -28,7 +26,7 @@ TErrorOr<TSaveTarget> OpenSaveTarget(const char* path) {
     TFolder::Split(target.path, &folder, &target.name);
     TFolder::Split(target.backupPath, &backupFolder, &target.backupName);
     if (target.name.empty()) return TError{ERROR_INVALID_NAME};
-    target.newName = NewContentName(target.name);
+    target.newName = target.name + kNewSuffix;
     target.lockName = target.backupName + kLockSuffix;
     TErrorOr<TFolder> opened = TFolder::Open(folder);
     if (!opened) return TError{opened.error()};

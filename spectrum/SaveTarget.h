@@ -36,7 +36,3 @@ TErrorOr<TSaveTarget> OpenSaveTarget(const char* path);
 // Notes what the entries of the file and of its backup are now: what the
 // save will expect them to be.
 void NoteEntries(TSaveTarget& target);
-
-// The name with which the new content of the file `name` is written before
-// it takes the file's place.
-std::string NewContentName(const std::string& name);

@@ -73,7 +73,6 @@ bool TSpectrum::Save(TSaveTarget* target, TSaveOutcome* outcome) {
   // Everything the messages and the undo need is at hand before the first
   // file changes: memory that runs out later cannot skip the undo.
   try {
-    out.path = target->path;
     out.backupName = target->backupPath;
   } catch (const std::bad_alloc&) {
     out.failedStep = SaveStep::Refused;

@@ -164,7 +164,7 @@ TStatus TFolder::Remove(const std::string& name, const TFileIdentity& expected) 
     if (!StillTheSame(expected, now)) return TError{ERROR_FILE_INVALID};
     // Unlinking needs no right on the file itself: its mode stays as it is.
     if (sys::unlinkat(dir, fsName.c_str(), 0) == 0 || errno == ENOENT) return TStatus();
-    return TError{errno == EISDIR ? ERROR_ACCESS_DENIED : platform_unix::ErrorFromErrno(errno)};
+    return ErrnoError();
   } catch (const std::bad_alloc&) {
     return TError{ERROR_NOT_ENOUGH_MEMORY};
   }
@@ -177,23 +177,20 @@ TStatus TFolder::Move(const std::string& from, const TFileIdentity& expected, co
     if (!EntryName(from, &fsFrom) || !EntryName(to, &fsTo)) return TError{GetLastError()};
     const int dir = Descriptor(native_);
     const TFileIdentity now = EntryIdentity(dir, fsFrom, false);
-    if (!now.exists)
-      return TError{errno == ENOENT ? ERROR_FILE_NOT_FOUND : platform_unix::ErrorFromErrno(errno)};
+    if (!now.exists) return ErrnoError();
     if (!StillTheSame(expected, now)) return TError{ERROR_FILE_INVALID};
     if (replace) {
       struct stat st;
       if (sys::fstatat(dir, fsTo.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
         return TError{ERROR_ACCESS_DENIED};
       if (sys::renameat2(dir, fsFrom.c_str(), dir, fsTo.c_str(), 0) == 0) return TStatus();
-      return TError{errno == EISDIR ? ERROR_ACCESS_DENIED : platform_unix::ErrorFromErrno(errno)};
+      return ErrnoError();
     }
     if (sys::renameat2(dir, fsFrom.c_str(), dir, fsTo.c_str(), RENAME_NOREPLACE) == 0) return TStatus();
-    if (errno == EEXIST) return TError{ERROR_ALREADY_EXISTS};
     if (errno != EINVAL && errno != ENOSYS) return ErrnoError();
     // A file system without the rename that never replaces: a second name
     // (which is never made over an existing one), then the first goes.
-    if (sys::linkat(dir, fsFrom.c_str(), dir, fsTo.c_str(), 0) != 0)
-      return TError{errno == EEXIST ? ERROR_ALREADY_EXISTS : platform_unix::ErrorFromErrno(errno)};
+    if (sys::linkat(dir, fsFrom.c_str(), dir, fsTo.c_str(), 0) != 0) return ErrnoError();
     if (sys::unlinkat(dir, fsFrom.c_str(), 0) != 0) {
       const TError error = ErrnoError();
       sys::unlinkat(dir, fsTo.c_str(), 0);
