@@ -2,9 +2,6 @@
 
 #include <vector>
 
-namespace {
-
-// `name` as a full path, or empty when the system cannot give it.
 std::string FullName(const char* name) {
   std::vector<char> buffer(MAX_PATH);
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -15,8 +12,6 @@ std::string FullName(const char* name) {
   }
   return std::string();
 }
-
-}  // namespace
 
 TFileIdentity IdentityOfHandle(HANDLE file) {
   TFileIdentity identity;

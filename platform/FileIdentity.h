@@ -14,6 +14,10 @@ struct TFileIdentity {
   DWORD indexLow = 0;
 };
 
+// `name` as a full path, or empty when the system cannot give it (the last
+// error then says why).
+std::string FullName(const char* name);
+
 // The identity the system gives for an open file. An index of 0 is none:
 // some file systems have no file numbers.
 TFileIdentity IdentityOfHandle(HANDLE file);

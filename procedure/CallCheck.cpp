@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/FileIdentity.h"
 #include "procedure/Counts.h"
 
 namespace {
@@ -31,23 +30,13 @@ void CheckFiles(const TSpectrum& back0, const TSpectrum& backAdsElem, TSaveTarge
   // says so.
   if (!target) return;
   NoteEntries(*target);
-  const TFolder& folder = target->folder;
-  const TFileIdentity result = folder.Identity(target->name, true);
-  const TFileIdentity backup = folder.Identity(target->backupName, true);
-  const TSpectrum* inputs[2] = {&back0, &backAdsElem};
+  const char* inputs[2] = {back0.fileName, backAdsElem.fileName};
+  const TTargetClashes clashes = CheckTarget(*target, inputs, 2);
   for (int i = 0; i < 2; ++i) {
-    const char* name = inputs[i]->fileName;
-    const TFileIdentity input = FileIdentityOf(name);
-    if (SameFileOrName(result, target->path.c_str(), input, name))
-      check.failed |= 1u << (RL_RESULT_IS_BACK0 + i);
-    if (SameFileOrName(backup, target->backupPath.c_str(), input, name))
-      check.failed |= 1u << (RL_BACKUP_IS_BACK0 + i);
+    if (clashes.resultIs & (1u << i)) check.failed |= 1u << (RL_RESULT_IS_BACK0 + i);
+    if (clashes.backupIs & (1u << i)) check.failed |= 1u << (RL_BACKUP_IS_BACK0 + i);
   }
-  // Named alike in any case of the letters, the two are one file where
-  // names are compared so.
-  if (lstrcmpiA(target->backupName.c_str(), target->name.c_str()) == 0 ||
-      SameFileOrName(result, target->path.c_str(), backup, target->backupPath.c_str()))
-    check.failed |= 1u << RL_RESULT_IS_BACKUP;
+  if (clashes.isOwnBackup) check.failed |= 1u << RL_RESULT_IS_BACKUP;
 }
 
 }  // namespace

@@ -1,61 +1,43 @@
 #include "specinfo/OutputFiles.h"
 
-#include <vector>
-
 #include "platform/FileIdentity.h"
 #include "platform/Folder.h"
 #include "spectrum/FileAccess.h"
 
 namespace {
 
-// The full name of `path`, or the path itself when the system cannot say.
-std::string FullName(const std::string& path) {
-  std::vector<char> buffer(MAX_PATH);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const DWORD length =
-        GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-    if (length == 0) return path;
-    if (length < buffer.size()) return std::string(buffer.data(), length);
-    buffer.resize(length + 1);
-  }
-  return path;
-}
-
 // One file by identity, or, for files that are not there yet, one name.
 bool OneFile(const TFileIdentity& a, const std::string& nameA, const TFileIdentity& b,
              const std::string& nameB) {
   if (SameFileOrName(a, nameA.c_str(), b, nameB.c_str())) return true;
-  return !a.exists && !b.exists && lstrcmpiA(FullName(nameA).c_str(), FullName(nameB).c_str()) == 0;
+  if (a.exists || b.exists) return false;
+  const std::string fullA = FullName(nameA.c_str()), fullB = FullName(nameB.c_str());
+  return lstrcmpiA((fullA.empty() ? nameA : fullA).c_str(), (fullB.empty() ? nameB : fullB).c_str()) == 0;
 }
 
 }  // namespace
 
 std::optional<TFileClash> FindClash(const std::string (&inputs)[3], TSaveTarget* out,
                                     const std::string& html) {
-  TFileIdentity identities[3];
-  for (int i = 0; i < 3; ++i) identities[i] = FileIdentityOf(inputs[i].c_str());
-  TFileIdentity outFile, outBackup;
+  const char* names[3] = {inputs[0].c_str(), inputs[1].c_str(), inputs[2].c_str()};
+  TTargetClashes clashes;
   if (out) {
     NoteEntries(*out);
-    outFile = out->folder.Identity(out->name, true);
-    outBackup = out->folder.Identity(out->backupName, true);
+    clashes = CheckTarget(*out, names, 3);
     for (int i = 0; i < 3; ++i) {
-      if (SameFileOrName(outFile, out->path.c_str(), identities[i], inputs[i].c_str()))
-        return TFileClash{out->path, inputs[i]};
-      if (SameFileOrName(outBackup, out->backupPath.c_str(), identities[i], inputs[i].c_str()))
-        return TFileClash{out->backupPath, inputs[i]};
+      if (clashes.resultIs & (1u << i)) return TFileClash{out->path, inputs[i]};
+      if (clashes.backupIs & (1u << i)) return TFileClash{out->backupPath, inputs[i]};
     }
-    if (lstrcmpiA(out->name.c_str(), out->backupName.c_str()) == 0 ||
-        SameFileOrName(outFile, out->path.c_str(), outBackup, out->backupPath.c_str()))
-      return TFileClash{out->path, out->backupPath};
+    if (clashes.isOwnBackup) return TFileClash{out->path, out->backupPath};
   }
   if (!html.empty()) {
     const TFileIdentity report = FileIdentityOf(html.c_str());
     for (int i = 0; i < 3; ++i)
-      if (SameFileOrName(report, html.c_str(), identities[i], inputs[i].c_str()))
+      if (SameFileOrName(report, html.c_str(), FileIdentityOf(names[i]), names[i]))
         return TFileClash{html, inputs[i]};
-    if (out && OneFile(report, html, outFile, out->path)) return TFileClash{html, out->path};
-    if (out && OneFile(report, html, outBackup, out->backupPath)) return TFileClash{html, out->backupPath};
+    if (out && OneFile(report, html, clashes.result, out->path)) return TFileClash{html, out->path};
+    if (out && OneFile(report, html, clashes.backup, out->backupPath))
+      return TFileClash{html, out->backupPath};
   }
   return std::nullopt;
 }

@@ -41,3 +41,19 @@ void NoteEntries(TSaveTarget& target) {
   target.file = target.folder.Identity(target.name, false);
   target.backup = target.folder.Identity(target.backupName, false);
 }
+
+TTargetClashes CheckTarget(const TSaveTarget& target, const char* const* inputs, int count) {
+  TTargetClashes clashes;
+  clashes.result = target.folder.Identity(target.name, true);
+  clashes.backup = target.folder.Identity(target.backupName, true);
+  for (int i = 0; i < count; ++i) {
+    const TFileIdentity input = FileIdentityOf(inputs[i]);
+    if (SameFileOrName(clashes.result, target.path.c_str(), input, inputs[i])) clashes.resultIs |= 1u << i;
+    if (SameFileOrName(clashes.backup, target.backupPath.c_str(), input, inputs[i]))
+      clashes.backupIs |= 1u << i;
+  }
+  clashes.isOwnBackup =
+      lstrcmpiA(target.name.c_str(), target.backupName.c_str()) == 0 ||
+      SameFileOrName(clashes.result, target.path.c_str(), clashes.backup, target.backupPath.c_str());
+  return clashes;
+}

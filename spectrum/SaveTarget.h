@@ -36,3 +36,17 @@ TErrorOr<TSaveTarget> OpenSaveTarget(const char* path);
 // Notes what the entries of the file and of its backup are now: what the
 // save will expect them to be.
 void NoteEntries(TSaveTarget& target);
+
+// What the file and its backup are, against the files `inputs` (`count` of
+// them) and against each other, judged by what the files are (names only
+// where the system cannot tell): bit i of `resultIs` when the file is
+// inputs[i], of `backupIs` when its backup is; `isOwnBackup` when the file
+// is its own backup (named alike in any case of the letters, or one file
+// under both names), which the save refuses, since it would remove the file
+// as its own older backup.
+struct TTargetClashes {
+  unsigned resultIs = 0, backupIs = 0;
+  bool isOwnBackup = false;
+  TFileIdentity result, backup;  // the files the two names lead to
+};
+TTargetClashes CheckTarget(const TSaveTarget& target, const char* const* inputs, int count);

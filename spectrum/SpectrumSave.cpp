@@ -87,8 +87,7 @@ bool TSpectrum::Save(TSaveTarget* target, TSaveOutcome* outcome) {
 
   // A file that is its own backup (named like it, or a link to it) would
   // be removed as its own older backup: refused.
-  if (lstrcmpiA(target->name.c_str(), target->backupName.c_str()) == 0 ||
-      SameFile(folder.Identity(target->name, true), folder.Identity(target->backupName, true))) {
+  if (CheckTarget(*target, nullptr, 0).isOwnBackup) {
     out.failedStep = SaveStep::Backup;
     out.error = ERROR_FILE_EXISTS;
     out.restored = true;

@@ -197,19 +197,16 @@ TStatus TFolder::Move(const std::string& from, const TFileIdentity& expected, co
     std::string fromPath, toPath;
     if (!EntryPath(path_, from, &fromPath) || !EntryPath(path_, to, &toPath)) return LastError();
     // The new name in full, as the system wants it.
-    const DWORD fullLength = GetFullPathNameA(toPath.c_str(), 0, nullptr, nullptr);
-    if (fullLength == 0) return LastError();
-    std::vector<char> full(fullLength + 1);
-    if (GetFullPathNameA(toPath.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr) == 0)
-      return LastError();
-    const int wideLength = MultiByteToWideChar(CP_ACP, 0, full.data(), -1, nullptr, 0);
+    const std::string full = FullName(toPath.c_str());
+    if (full.empty()) return LastError();
+    const int wideLength = MultiByteToWideChar(CP_ACP, 0, full.c_str(), -1, nullptr, 0);
     if (wideLength <= 0) return LastError();
     std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + static_cast<size_t>(wideLength) * sizeof(WCHAR));
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
     rename->ReplaceIfExists = replace ? TRUE : FALSE;
     rename->RootDirectory = nullptr;
     rename->FileNameLength = static_cast<DWORD>((wideLength - 1) * sizeof(WCHAR));
-    MultiByteToWideChar(CP_ACP, 0, full.data(), -1, rename->FileName, wideLength);
+    MultiByteToWideChar(CP_ACP, 0, full.c_str(), -1, rename->FileName, wideLength);
 
     HANDLE file = OpenEntry(fromPath, DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES, kShareButDeletion);
     if (file == INVALID_HANDLE_VALUE) return LastError();
