@@ -262,8 +262,7 @@ int RoleOfReportLine(int line) {
 }
 
 TPreview MakePreview(const TSpectrum& back0, const TSpectrum& backAdsElem, const TSpectrum& backAdsComp,
-                     const char* sampleArgument, const char* bgdArgument, bool region, double regionLow,
-                     double regionHigh) {
+                     const char* sampleArgument, const char* bgdArgument) {
   TPreview p;
   const TSpectrum* spectra[R_COUNT] = {&back0, &backAdsElem, &backAdsComp};
   TErrorOr<TSaveTarget> target = OpenSaveTarget(backAdsComp.fileName);
@@ -285,7 +284,6 @@ TPreview MakePreview(const TSpectrum& back0, const TSpectrum& backAdsElem, const
   DescribeAlignment(p, aligned, *p.result);
   TabulateChannels(p, aligned, originals, backAdsComp);
   AddSums(p, aligned, originals);
-  if (region) AddRegion(p, regionLow, regionHigh);
   CheckResult(p);
   return p;
 }

@@ -135,8 +135,7 @@ struct TPreview {
 
 // The preview of a call with the three spectra loaded from their files and
 // the count arguments (`bgdArgument` null when absent). The spectra are not
-// changed. With `region`, the first window is the sum over the result
-// channels whose middle lies in [regionLow, regionHigh] keV.
+// changed. Regions and lines are added to it afterwards (AddRegion,
+// AddLines).
 TPreview MakePreview(const TSpectrum& back0, const TSpectrum& backAdsElem, const TSpectrum& backAdsComp,
-                     const char* sampleArgument, const char* bgdArgument, bool region, double regionLow,
-                     double regionHigh);
+                     const char* sampleArgument, const char* bgdArgument);

@@ -101,8 +101,8 @@ int Preview(const TCommandLine& c, const TTexts& texts) {
   const TSpectrum back0(paths[R_BACK0].c_str());
   const TSpectrum backAdsElem(paths[R_BACK_ADS_ELEM].c_str());
   const TSpectrum backAdsComp(paths[R_BACK_ADS_COMP].c_str());
-  TPreview p = MakePreview(back0, backAdsElem, backAdsComp, a[3].c_str(),
-                           a.size() == 5 ? a[4].c_str() : nullptr, false, 0.0, 0.0);
+  TPreview p =
+      MakePreview(back0, backAdsElem, backAdsComp, a[3].c_str(), a.size() == 5 ? a[4].c_str() : nullptr);
   for (const TCommandLine::TRegion& region : c.regions) AddRegion(p, region.low, region.high);
   AddLines(p, lines, c.window);
   WriteConsoleText(stdout, c.csv ? PreviewCsv(p) : c.csvSums ? SumsCsv(p) : PreviewText(p, paths, texts));

@@ -19,7 +19,7 @@ TPreview SmallPreview() {
   auto back0 = MakeSpectrum(GoodHeader(), {4, 5, 6});
   auto elem = MakeSpectrum(GoodHeader(), {7, 8, 9});
   auto comp = MakeSpectrum(GoodHeader(), {0, 0, 0});
-  return MakePreview(*back0, *elem, *comp, "1", nullptr, false, 0, 0);
+  return MakePreview(*back0, *elem, *comp, "1", nullptr);
 }
 
 TEST(HtmlReport, CarriesTheVendoredLibraryWhole) {

@@ -81,7 +81,7 @@ TPreview FortyChannels() {
   auto back0 = MakeSpectrum(GoodHeader(), std::vector<float>(40, 7.0f));
   auto elem = MakeSpectrum(GoodHeader(), ramp);
   auto comp = MakeSpectrum(GoodHeader(), twos);
-  TPreview p = MakePreview(*back0, *elem, *comp, "1", "1", false, 0, 0);
+  TPreview p = MakePreview(*back0, *elem, *comp, "1", "1");
   EXPECT_TRUE(p.accepted);
   return p;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "procedure/Combination.h"
+#include "specinfo/Lines.h"
 #include "specinfo/Preview.h"
 #include "specinfo/Uncertainty.h"
 #include "support/SpectrumFile.h"
@@ -57,8 +58,8 @@ TEST_P(MonteCarlo, SpreadOfDrawnResultsMatchesTheModel) {
   auto elem = MakeSpectrum(h1, mean1);
   auto comp = MakeSpectrum(h2, std::vector<float>(kChannels, 0.0f));
   // r = 3 / 2: an extrapolation, so that both inputs weigh.
-  const TPreview model =
-      MakePreview(*back0, *elem, *comp, "3", nullptr, true, c.compA0 + 4.0, c.compA0 + 12.0);
+  TPreview model = MakePreview(*back0, *elem, *comp, "3", nullptr);
+  AddRegion(model, c.compA0 + 4.0, c.compA0 + 12.0);
   ASSERT_TRUE(model.accepted);
   const int32_t n = model.resultChannels;
   ASSERT_GT(n, 10);
@@ -159,7 +160,7 @@ TEST_P(BandCoverage, BandHoldsTheTruthAsOftenAsOneSigmaPromises) {
   auto elem = MakeSpectrum(h1, mean1);
   auto comp = MakeSpectrum(h2, std::vector<float>(channels, 0.0f));
   // 1 adsorber against 2: both inputs weigh, Back0 brought to BackAdsElem's time.
-  const TPreview truth = MakePreview(*back0, *elem, *comp, "1", nullptr, false, 0, 0);
+  const TPreview truth = MakePreview(*back0, *elem, *comp, "1", nullptr);
   ASSERT_TRUE(truth.accepted);
   ASSERT_EQ(truth.resultChannels, channels);
   // The true standard uncertainty of a channel: the Poisson model on the means.
@@ -176,7 +177,7 @@ TEST_P(BandCoverage, BandHoldsTheTruthAsOftenAsOneSigmaPromises) {
     for (int i = 0; i < channels; ++i) x1.push_back(static_cast<float>(count1(random)));
     auto a = MakeSpectrum(h0, x0);
     auto b = MakeSpectrum(h1, x1);
-    const TPreview p = MakePreview(*a, *b, *comp, "1", nullptr, false, 0, 0);
+    const TPreview p = MakePreview(*a, *b, *comp, "1", nullptr);
     ASSERT_EQ(p.resultChannels, channels);
     for (int32_t j = 0; j < channels; ++j) {
       const TResultChannel& drawn = p.channels[j];

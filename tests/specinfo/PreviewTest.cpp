@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "specinfo/HtmlReport.h"
+#include "specinfo/Lines.h"
 #include "specinfo/PreviewText.h"
 #include "support/AllocationFaults.h"
 #include "support/RunProgram.h"
@@ -181,7 +182,7 @@ TEST_P(Warnings, EachOddCallIsNamed) {
   auto back0 = MakeSpectrum(c.back0.header, c.back0.values);
   auto elem = MakeSpectrum(c.elem.header, c.elem.values);
   auto comp = MakeSpectrum(c.comp.header, c.comp.values);
-  const TPreview p = MakePreview(*back0, *elem, *comp, c.sample, c.bgd, false, 0, 0);
+  const TPreview p = MakePreview(*back0, *elem, *comp, c.sample, c.bgd);
   ASSERT_EQ(p.accepted, c.accepted);
   EXPECT_EQ(p.finished, c.accepted);
   ASSERT_EQ(p.warnings.size(), c.expected.size());
@@ -346,7 +347,7 @@ TEST(Preview, RefusedCallListsEveryReportLineWithItsCause) {
   files.Write(Make(100, 0, 1, {1}), Make(100, 0, 1, {1}, 0.5f), Make(0, 0, 1, {1}));
   std::remove(files.back0.c_str());
   TSpectrum back0(files.back0.c_str()), elem(files.elem.c_str()), comp(files.comp.c_str());
-  const TPreview p = MakePreview(back0, elem, comp, "-2", nullptr, false, 0, 0);
+  const TPreview p = MakePreview(back0, elem, comp, "-2", nullptr);
   EXPECT_FALSE(p.accepted);
   EXPECT_FALSE(p.result);
   const std::string paths[R_COUNT] = {"b0", "el", "co"};
@@ -391,7 +392,7 @@ TEST_P(ChannelCount, ExplainedByTheInputs) {
   auto back0 = MakeSpectrum(c.back0, Ramp(c.back0Channels, 1, 1));
   auto elem = MakeSpectrum(c.elem, Ramp(c.elemChannels, 1, 1));
   auto comp = MakeSpectrum(c.comp, Ramp(c.compChannels, 0, 0));
-  const TPreview p = MakePreview(*back0, *elem, *comp, "1", "1", false, 0, 0);
+  const TPreview p = MakePreview(*back0, *elem, *comp, "1", "1");
   ASSERT_TRUE(p.accepted);
   EXPECT_EQ(p.resultChannels, c.result);
   const std::string paths[R_COUNT] = {"b0", "el", "co"};
@@ -429,7 +430,8 @@ TEST(Preview, RegionTakesTheChannelsWhoseMiddleIsInside) {
   auto back0 = MakeSpectrum(Make(100, 0, 1, {}).header, Ramp(30, 1, 1));
   auto elem = MakeSpectrum(Make(100, 0, 1, {}).header, Ramp(30, 2, 1));
   auto comp = MakeSpectrum(Make(100, 0, 1, {}).header, Ramp(30, 0, 0));
-  const TPreview p = MakePreview(*back0, *elem, *comp, "1", "1", true, 10.0, 14.0);
+  TPreview p = MakePreview(*back0, *elem, *comp, "1", "1");
+  AddRegion(p, 10.0, 14.0);
   ASSERT_TRUE(p.accepted);
   ASSERT_EQ(p.windows.size(), 1u);
   const TSum& region = p.windows[0].sum;
@@ -460,7 +462,7 @@ TEST(Preview, AnInputThatCannotBeReBinnedStopsTheRunAsItStopsFonsub) {
     files.Write(inputs[0], inputs[1], comp);
 
     TSpectrum back0(files.back0.c_str()), elem(files.elem.c_str()), result(files.comp.c_str());
-    const TPreview p = MakePreview(back0, elem, result, "1", nullptr, false, 0, 0);
+    const TPreview p = MakePreview(back0, elem, result, "1", nullptr);
     EXPECT_TRUE(p.accepted);
     EXPECT_FALSE(p.finished);
     EXPECT_FALSE(p.result);
@@ -519,12 +521,12 @@ TEST_F(PreviewMemory, EachAllocationThatFailsStopsThePreviewWithAWord) {
   auto back0 = MakeSpectrum(Make(100, 0, 1, {}).header, Ramp(150, 5, 1));
   auto elem = MakeSpectrum(Make(100, 0.5f, 1, {}).header, Ramp(150, 6, 1));
   auto comp = MakeSpectrum(Make(100, 0, 0.5f, {}).header, Ramp(250, 0, 0));
-  const TPreview undisturbed = MakePreview(*back0, *elem, *comp, "1", nullptr, false, 0, 0);
+  const TPreview undisturbed = MakePreview(*back0, *elem, *comp, "1", nullptr);
   ASSERT_TRUE(undisturbed.finished);
   std::set<int> stoppedAt;
   for (int passing = 0;; ++passing) {
     FailStorageAllocationAfter(passing);
-    const TPreview p = MakePreview(*back0, *elem, *comp, "1", nullptr, false, 0, 0);
+    const TPreview p = MakePreview(*back0, *elem, *comp, "1", nullptr);
     if (!StorageAllocationFailed()) break;
     ASSERT_LT(passing, 100);
     if (p.finished) {
