@@ -84,8 +84,7 @@
     var result = scaled(s.result), sigma = scaled(s.sigma);
     var upper = result.map(function (v, i) { return v + sigma[i]; });
     var lower = result.map(function (v, i) { return v - sigma[i]; });
-    var v = { result: result, sigma: sigma, upper: upper, lower: lower, back0: scaled(s.back0),
-              back0Sigma: scaled(s.back0Sigma), elem: scaled(s.elem), elemSigma: scaled(s.elemSigma),
+    var v = { result: result, upper: upper, lower: lower, back0: scaled(s.back0), elem: scaled(s.elem),
               comp: scaled(s.comp), nonPositive: 0, bottom: null };
     if (log) {
       // The axis from the positive data; the band's lower edge, where it is
