@@ -29,7 +29,7 @@ while [ $# -gt 0 ]; do
 done
 if [ -z "$lang" ]; then
   locale=${LC_ALL:-${LC_MESSAGES:-${LANG:-}}}
-  case $locale in "" | C | C.* | POSIX | ru*) lang=ru ;; *) lang=en ;; esac
+  case $locale in "" | C | C.* | POSIX | ru | ru[_.@]*) lang=ru ;; *) lang=en ;; esac
 fi
 case $lang in ru | en) ;; *) echo "usage: tools/example.sh [--lang ru|en]" >&2; exit 2 ;; esac
 # The English text, or the Russian one.

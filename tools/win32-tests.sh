@@ -31,7 +31,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 began=$EPOCHREALTIME
-bash tools/install-deps.sh cmake make g++ zlib1g-dev libgtest-dev perl locales \
+bash tools/install-deps.sh cmake make g++ zlib1g-dev libgtest-dev perl \
   debootstrap qemu-system-x86 e2fsprogs cpio kmod
 bash tools/russian-locale.sh
 
@@ -80,8 +80,9 @@ share=$guest/run
 rm -rf "$share"
 mkdir -p "$share"
 echo "$work" >"$share/work-path"
-tar -cf "$share/work.tar" -C "$work" --exclude=./cases --exclude=./prefix --exclude=./record.log .
-cp tests/windows/run-wine-tests.sh "$share/run-wine-tests.sh"
+# The Linux programs themselves stay: the guest plays their calls back.
+tar -cf "$share/work.tar" -C "$work" --exclude=./cases --exclude=./prefix --exclude=./record.log \
+  --exclude=./bin/linux-programs .
 cp tests/windows/guest/run-tests.sh "$share/guest.sh"
 
 echo "== Running the cases in the 32-bit guest"

@@ -7,7 +7,7 @@
 # build-wine/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh cmake make g++ zlib1g-dev libgtest-dev python3 wine64 xvfb xauth locales icoutils file
+bash tools/install-deps.sh cmake make g++ zlib1g-dev libgtest-dev python3 wine64 xvfb xauth icoutils file
 
 bash tools/russian-locale.sh
 

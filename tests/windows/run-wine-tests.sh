@@ -523,11 +523,6 @@ END
 END
 }
 
-# Windows alone: another program holds the result open, letting others read
-# it but not move it, as a viewer would. The run reads it, cannot move it to
-# its backup name, and its box gives the system's own reason (the answer the
-# holder got to the same move) between the backup's name and the result's,
-# which is unchanged.
 # The save on Windows, held against the Linux build: a new file beside the
 # result that takes its name, a leftover of a crashed run removed, an older
 # read-only backup replaced, and nothing left behind (run_case compares the
@@ -650,6 +645,11 @@ test_shared_read_only_backup() {
   fi
 }
 
+# Windows alone: another program holds the result open, letting others read
+# it but not move it, as a viewer would. The run reads it, cannot move it to
+# its backup name, and its box gives the system's own reason (the answer the
+# holder got to the same move) between the backup's name and the result's,
+# which is unchanged.
 test_held_result() {
   local inputs=$work/inputs/examples
   if [ ! -f "$inputs/BACK0.SPE" ]; then

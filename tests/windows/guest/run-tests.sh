@@ -4,8 +4,8 @@
 #   work-path          the path of the work folder on the host
 #   work.tar           that folder as tests/windows/run-wine-tests.sh
 #                      --record-linux left it: the i686 programs, the inputs,
-#                      the recorded calls of the Linux build
-#   run-wine-tests.sh  the cases
+#                      the recorded calls of the Linux build, and the
+#                      cases' script as it staged it (bin/run-wine-tests.sh)
 # Unpacks the work folder at the same path (so that the paths in the recorded
 # outputs are this run's), gives it the wine prefix the image holds, and
 # runs the cases as the user "fonsub" under 32-bit wine on an X server of
@@ -52,7 +52,7 @@ echo "Running the cases in $work"
       # A first call starts the services of wine before the cases run.
       WINEPREFIX=$1/prefix "$1/bin/timed-wine" cmd /c exit 0 >/dev/null 2>&1 || true
       status=0
-      bash /mnt/run-wine-tests.sh --under-wine "$1" || status=$?
+      bash "$1/bin/run-wine-tests.sh" --under-wine "$1" || status=$?
       WINEPREFIX=$1/prefix /usr/lib/wine/wineserver32 -k
       exit $status' sh "$work" 2>&1 || status=$?
   echo "$status" >/tmp/cases-status
