@@ -326,6 +326,13 @@ DWORD GetFileType(HANDLE handle) {
   return FILE_TYPE_UNKNOWN;
 }
 
+void platform_unix::FileNumbers(const struct stat& st, DWORD* volume, DWORD* indexHigh, DWORD* indexLow) {
+  const uint64_t device = static_cast<uint64_t>(st.st_dev), inode = static_cast<uint64_t>(st.st_ino);
+  *volume = static_cast<DWORD>(device ^ (device >> 32));
+  *indexHigh = static_cast<DWORD>(inode >> 32);
+  *indexLow = static_cast<DWORD>(inode);
+}
+
 BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION information) {
   OpenFile* file = Lookup(handle);
   if (!file) return FALSE;
@@ -339,14 +346,11 @@ BOOL GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info
   info.ftCreationTime = FileTime(st.st_ctim);
   info.ftLastAccessTime = FileTime(st.st_atim);
   info.ftLastWriteTime = FileTime(st.st_mtim);
-  uint64_t device = static_cast<uint64_t>(st.st_dev), inode = static_cast<uint64_t>(st.st_ino),
-           size = static_cast<uint64_t>(st.st_size);
-  info.dwVolumeSerialNumber = static_cast<DWORD>(device ^ (device >> 32));
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  platform_unix::FileNumbers(st, &info.dwVolumeSerialNumber, &info.nFileIndexHigh, &info.nFileIndexLow);
   info.nFileSizeHigh = static_cast<DWORD>(size >> 32);
   info.nFileSizeLow = static_cast<DWORD>(size);
   info.nNumberOfLinks = static_cast<DWORD>(st.st_nlink);
-  info.nFileIndexHigh = static_cast<DWORD>(inode >> 32);
-  info.nFileIndexLow = static_cast<DWORD>(inode);
   *information = info;
   SetLastError(ERROR_SUCCESS);
   return TRUE;

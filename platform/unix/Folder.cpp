@@ -29,11 +29,8 @@ TError ErrnoError(const char* path = nullptr) { return TError{platform_unix::Err
 TFileIdentity IdentityOf(const struct stat& st) {
   TFileIdentity identity;
   identity.exists = true;
-  const uint64_t device = static_cast<uint64_t>(st.st_dev), inode = static_cast<uint64_t>(st.st_ino);
-  identity.volume = static_cast<DWORD>(device ^ (device >> 32));
-  identity.indexHigh = static_cast<DWORD>(inode >> 32);
-  identity.indexLow = static_cast<DWORD>(inode);
-  identity.known = inode != 0;
+  platform_unix::FileNumbers(st, &identity.volume, &identity.indexHigh, &identity.indexLow);
+  identity.known = st.st_ino != 0;
   return identity;
 }
 

@@ -38,6 +38,11 @@ bool CloseFileObject(HANDLE handle);
 HANDLE AdoptDescriptor(int fd, const struct stat* status, bool canRead, bool canWrite,
                        const std::string& deleteOnClose = std::string());
 
+// The volume serial number and the file index that stand for the file of
+// `st`: its device folded to 32 bits and its inode in two halves. A file
+// and every name of it give the same numbers.
+void FileNumbers(const struct stat& st, DWORD* volume, DWORD* indexHigh, DWORD* indexLow);
+
 // Gives a file this process just created the attributes Windows gives a
 // new file (archive); false with the last error set when it cannot.
 bool MarkCreated(int fd);
