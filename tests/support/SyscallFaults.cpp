@@ -3,6 +3,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 
@@ -47,27 +48,31 @@ Outcome Take(const char* name, bool transfers) {
   return Outcome::Call;
 }
 
-// The wrapper of one table entry, of the entry's own type. `next` is the
-// entry that was in place when the fault was armed.
-template <size_t Index, typename F>
+// The errno of a call that the fault stops.
+void SetFaultErrno(Outcome outcome) { errno = outcome == Outcome::Interrupt ? EINTR : State().fault.error; }
+
+// The wrapper of one table entry, of the entry's own type, `Offset` its
+// place in the table. `next` is the entry that was in place when the fault
+// was armed.
+template <size_t Offset, typename F>
 struct Wrapper;
 
-template <size_t Index, typename R, typename... A>
-struct Wrapper<Index, R (*)(A...)> {
+template <size_t Offset, typename R, typename... A>
+struct Wrapper<Offset, R (*)(A...)> {
   static const char* name;
   static R (*next)(A...);
 
   static R Call(A... args) {
     Outcome outcome = Take(name, false);
     if (outcome == Outcome::Call) return next(args...);
-    errno = outcome == Outcome::Interrupt ? EINTR : State().fault.error;
+    SetFaultErrno(outcome);
     return platform_unix::FailValue<R>();
   }
 };
-template <size_t Index, typename R, typename... A>
-const char* Wrapper<Index, R (*)(A...)>::name;
-template <size_t Index, typename R, typename... A>
-R (*Wrapper<Index, R (*)(A...)>::next)
+template <size_t Offset, typename R, typename... A>
+const char* Wrapper<Offset, R (*)(A...)>::name;
+template <size_t Offset, typename R, typename... A>
+R (*Wrapper<Offset, R (*)(A...)>::next)
 (A...);
 
 size_t Part(size_t count, Outcome outcome) {
@@ -83,7 +88,7 @@ int (*nextClose)(int);
 ssize_t Read(int fd, void* buffer, size_t count) {
   Outcome outcome = Take("read", true);
   if (outcome == Outcome::Fail || outcome == Outcome::Interrupt) {
-    errno = outcome == Outcome::Interrupt ? EINTR : State().fault.error;
+    SetFaultErrno(outcome);
     return -1;
   }
   return nextRead(fd, buffer, Part(count, outcome));
@@ -92,7 +97,7 @@ ssize_t Read(int fd, void* buffer, size_t count) {
 ssize_t Write(int fd, const void* buffer, size_t count) {
   Outcome outcome = Take("write", true);
   if (outcome == Outcome::Fail || outcome == Outcome::Interrupt) {
-    errno = outcome == Outcome::Interrupt ? EINTR : State().fault.error;
+    SetFaultErrno(outcome);
     return -1;
   }
   return nextWrite(fd, buffer, Part(count, outcome));
@@ -102,7 +107,7 @@ int Close(int fd) {
   Outcome outcome = Take("close", false);
   int rc = nextClose(fd);
   if (outcome == Outcome::Call) return rc;
-  errno = outcome == Outcome::Interrupt ? EINTR : State().fault.error;
+  SetFaultErrno(outcome);
   return -1;
 }
 
@@ -117,48 +122,51 @@ SyscallPointer Erase(T function) {
   return reinterpret_cast<SyscallPointer>(function);
 }
 
-#define WRAP(index, call)                                                                      \
-  Installed {                                                                                  \
-#call, Erase(&Wrapper<index, decltype(SyscallTable::call)>::Call), [](SyscallPointer next) { \
-      Wrapper<index, decltype(SyscallTable::call)>::name = #call;                               \
-      Wrapper<index, decltype(SyscallTable::call)>::next =                                      \
-          reinterpret_cast<decltype(SyscallTable::call)>(next);                                 \
-    } \
+// Each entry's wrapper has statics of its own: it is told apart by the
+// entry's place in the table.
+#define WRAP(call)                                                                          \
+  Installed {                                                                               \
+#call, Erase(&Wrapper<offsetof(SyscallTable, call), decltype(SyscallTable::call)>::Call), \
+        [](SyscallPointer next) {                                                        \
+          using Entry = Wrapper<offsetof(SyscallTable, call), decltype(SyscallTable::call)>; \
+          Entry::name = #call;                                                           \
+          Entry::next = reinterpret_cast<decltype(SyscallTable::call)>(next);            \
+        } \
   }
 
 const Installed kInstalled[] = {
-    WRAP(0, open),
-    WRAP(1, openat),
+    WRAP(open),
+    WRAP(openat),
     {"close", Erase(Close), [](SyscallPointer next) { nextClose = reinterpret_cast<int (*)(int)>(next); }},
     {"read", Erase(Read),
      [](SyscallPointer next) { nextRead = reinterpret_cast<decltype(SyscallTable::read)>(next); }},
     {"write", Erase(Write),
      [](SyscallPointer next) { nextWrite = reinterpret_cast<decltype(SyscallTable::write)>(next); }},
-    WRAP(5, fsync),
-    WRAP(6, ftruncate),
-    WRAP(7, fstat),
-    WRAP(8, fstatat),
-    WRAP(9, stat),
-    WRAP(10, lstat),
-    WRAP(11, fcntl),
-    WRAP(12, poll),
-    WRAP(13, flock),
-    WRAP(14, unlink),
-    WRAP(15, unlinkat),
-    WRAP(16, rename),
-    WRAP(17, renameat2),
-    WRAP(18, linkat),
-    WRAP(19, chmod),
-    WRAP(20, fchmod),
-    WRAP(21, fchown),
-    WRAP(22, lgetxattr),
-    WRAP(23, fgetxattr),
-    WRAP(24, lsetxattr),
-    WRAP(25, fsetxattr),
-    WRAP(26, lremovexattr),
-    WRAP(27, fremovexattr),
-    WRAP(28, realpath),
-    WRAP(29, getcwd),
+    WRAP(fsync),
+    WRAP(ftruncate),
+    WRAP(fstat),
+    WRAP(fstatat),
+    WRAP(stat),
+    WRAP(lstat),
+    WRAP(fcntl),
+    WRAP(poll),
+    WRAP(flock),
+    WRAP(unlink),
+    WRAP(unlinkat),
+    WRAP(rename),
+    WRAP(renameat2),
+    WRAP(linkat),
+    WRAP(chmod),
+    WRAP(fchmod),
+    WRAP(fchown),
+    WRAP(lgetxattr),
+    WRAP(fgetxattr),
+    WRAP(lsetxattr),
+    WRAP(fsetxattr),
+    WRAP(lremovexattr),
+    WRAP(fremovexattr),
+    WRAP(realpath),
+    WRAP(getcwd),
 };
 #undef WRAP
 static_assert(std::size(kInstalled) * sizeof(SyscallPointer) == sizeof(SyscallTable),
