@@ -16,6 +16,5 @@ bool Rebinnable(const TSpectrum& spectrum) { return spectrum.IsValid() && spectr
 RebinOutcome RebinSpectrum(TSpectrum* spectrum, const TSpectrumHeader& target, uint32_t options,
                            TSpectrum* work) {
   TNoMap none;
-  bool capped = false;
-  return rebin_walk::Rebin(spectrum, target, options, work, none, &capped);
+  return rebin_walk::Rebin(spectrum, target, options, work, none);
 }

@@ -32,16 +32,15 @@ RebinOutcome RebinSpectrum(TSpectrum* spectrum, const TSpectrumHeader& target, u
   map->first.push_back(0);
   map->oldChannels = TChannelValues(*spectrum).count;
   TMapShares shares(map);
-  bool capped = false;
-  const RebinOutcome outcome = rebin_walk::Rebin(spectrum, target, options, work, shares, &capped);
-  // The last block may have worked out more channels than the spectrum
-  // could take: the map keeps those it took.
+  const RebinOutcome outcome = rebin_walk::Rebin(spectrum, target, options, work, shares);
+  // A walk that filled the spectrum worked out more channels in its last
+  // block than the spectrum could take: the map keeps those it took.
   const bool rebuilt = outcome == RB_DONE && !(spectrum->header.flags & HF_RECORDS);
   const int32_t kept = rebuilt ? spectrum->header.nChannels : 0;
+  map->capped = rebuilt && map->NewChannels() > kept;
   if (map->NewChannels() > kept) {
     map->first.resize(static_cast<size_t>(kept) + 1);
     map->shares.resize(static_cast<size_t>(map->first.back()));
   }
-  map->capped = capped;
   return outcome;
 }

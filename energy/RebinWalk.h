@@ -18,19 +18,17 @@
 
 namespace rebin_walk {
 
-// How the walk over the new boundaries ended.
-enum Walked { WALK_PAST_OLD_END, WALK_SPECTRUM_FULL, WALK_STORAGE_FAILED };
-
 // Appends to the cleared `spectrum` one new channel per boundary from
 // position `first` of the old axis, up to the first boundary past the old
 // end (`old`'s count) or the most channels the spectrum can hold. Each
 // boundary ends one new channel and starts the next: it is worked out once,
 // with the contents of the old channel that holds it. The new channels are
 // worked out a block at a time and appended together; `shares` hears where
-// each comes from.
+// each comes from (also of the channels of a last block that a full
+// spectrum did not take). False when the storage failed.
 template <typename TPosition, typename TShares>
-Walked AppendRebinned(const TPosition& position, const TChannelValues& old, double first, TSpectrum* spectrum,
-                      TShares& shares) {
+bool AppendRebinned(const TPosition& position, const TChannelValues& old, double first, TSpectrum* spectrum,
+                    TShares& shares) {
   const TBoundaryBounds bounds = {static_cast<double>(old.nChannels), IndexLimit(old.nChannels)};
   TRangeEnd from = MakeRangeEnd(old, ToFloat32(first), bounds.limit);
   TBoundaryBlock ends;
@@ -51,10 +49,9 @@ Walked AppendRebinned(const TPosition& position, const TChannelValues& old, doub
     // Once the spectrum holds the most channels it can, further steps
     // change nothing: stop there, also for a target whose energy never
     // reaches the end of the old axis. Any other shortfall is the storage's.
-    if (spectrum->AppendValues(block, count) < count)
-      return spectrum->header.nChannels >= MAX_CHANNELS ? WALK_SPECTRUM_FULL : WALK_STORAGE_FAILED;
+    if (spectrum->AppendValues(block, count) < count) return spectrum->header.nChannels >= MAX_CHANNELS;
   }
-  return WALK_PAST_OLD_END;
+  return true;
 }
 
 // Whether the new channels can be written over the old ones as they are
@@ -84,11 +81,10 @@ inline int32_t ExpectedChannels(const TConversion& newScale, const TConversion& 
 }
 
 // The re-binning, with `shares` told where each new channel comes from
-// (Part, Whole, and EndChannel after each new channel); `capped` tells
-// whether it stopped at the most channels a spectrum holds.
+// (Part, Whole, and EndChannel after each new channel).
 template <typename TShares>
 RebinOutcome Rebin(TSpectrum* spectrum, const TSpectrumHeader& target, uint32_t options, TSpectrum* work,
-                   TShares& shares, bool* capped) {
+                   TShares& shares) {
   if (!Rebinnable(*spectrum)) return RB_UNUSABLE;
   // The work copy: the spectrum as it was, whose channels are taken over
   // rather than copied (the spectrum is cleared below in any case), or left
@@ -126,8 +122,7 @@ RebinOutcome Rebin(TSpectrum* spectrum, const TSpectrumHeader& target, uint32_t 
     const TChannelValues oldValues(*spectrum);
     spectrum->header = header;
     spectrum->ClearKeepingStorage();
-    *capped = AppendRebinned(TStraightPosition(newScale, oldScale), oldValues, first, spectrum, shares) ==
-              WALK_SPECTRUM_FULL;
+    AppendRebinned(TStraightPosition(newScale, oldScale), oldValues, first, spectrum, shares);
     spectrum->FitStorage();
   } else if (!(header.flags & HF_RECORDS)) {
     work->TakeStorage(spectrum);
@@ -138,17 +133,16 @@ RebinOutcome Rebin(TSpectrum* spectrum, const TSpectrumHeader& target, uint32_t 
     spectrum->header = header;
     spectrum->header.nChannels = 0;
     const TChannelValues oldValues(*work);
-    const Walked walked =
+    const bool walked =
         TStraightPosition::Applies(newScale, oldScale)
             ? AppendRebinned(TStraightPosition(newScale, oldScale), oldValues, first, spectrum, shares)
             : AppendRebinned(TAnyPosition(newScale, oldScale), oldValues, first, spectrum, shares);
-    if (walked == WALK_STORAGE_FAILED) {
+    if (!walked) {
       // As it was: its header and its channels back.
       spectrum->header = work->header;
       spectrum->TakeStorage(work);
       return RB_NO_MEMORY;
     }
-    *capped = walked == WALK_SPECTRUM_FULL;
     spectrum->FitStorage();
   } else {
     spectrum->header = header;
