@@ -2,10 +2,16 @@
 
 #include <cmath>
 
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+}  // namespace
+
 TCountReading ExamineCount(const char* text) {
   TCountReading reading;
   const char* p = text ? text : "";
-  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r') ++p;
+  while (IsBlank(*p)) ++p;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
   // The magnitude may reach 2^31 only with a minus sign.
@@ -20,7 +26,8 @@ TCountReading ExamineCount(const char* text) {
     }
   }
   reading.value = static_cast<int32_t>(negative ? -value : value);
-  reading.rest = p;
+  while (IsBlank(*p)) ++p;
+  reading.restIgnored = *p != '\0';
   return reading;
 }
 

@@ -12,10 +12,10 @@ std::optional<int32_t> ReadCount(const char* text);
 
 // What reading a count found, for telling a person how it was read.
 struct TCountReading {
-  bool hasDigits = false;      // a digit follows the white space and the sign
-  bool fits = true;            // the digits' value, with its sign, fits 32 bits
-  int32_t value = 0;           // the count, when it fits
-  const char* rest = nullptr;  // what follows the digits, ignored (when it fits)
+  bool hasDigits = false;    // a digit follows the white space and the sign
+  bool fits = true;          // the digits' value, with its sign, fits 32 bits
+  int32_t value = 0;         // the count, when it fits
+  bool restIgnored = false;  // something besides white space follows the digits
 };
 TCountReading ExamineCount(const char* text);
 

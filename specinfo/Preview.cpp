@@ -42,13 +42,10 @@ void CheckCountArgument(TPreview& p, int role, const char* argument) {
     w.kind = W_COUNT_TOO_LARGE;
   } else if (!reading.hasDigits) {
     w.kind = W_COUNT_NO_DIGITS;
-  } else {
-    // White space after the digits goes unnoticed; anything else is cut off.
-    const char* rest = reading.rest;
-    while (*rest == ' ' || *rest == '\t' || *rest == '\n' || *rest == '\v' || *rest == '\f' || *rest == '\r')
-      ++rest;
-    if (*rest == '\0') return;
+  } else if (reading.restIgnored) {
     w.kind = W_COUNT_IGNORED_REST;
+  } else {
+    return;
   }
   p.warnings.push_back(w);
 }
