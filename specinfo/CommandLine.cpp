@@ -1,18 +1,7 @@
 #include "specinfo/CommandLine.h"
-
-#include <cmath>
-#include <cstdlib>
-
 #include "specinfo/Format.h"
 
 namespace {
-
-bool ReadNumber(const std::string& text, double& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  value = strtod(text.c_str(), &end);
-  return *end == '\0' && std::isfinite(value);
-}
 
 // "E1:E2" with E1 < E2.
 bool ReadRegion(const std::string& text, double& low, double& high) {

@@ -1,7 +1,9 @@
 #include "specinfo/Format.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 void AppendFormat(std::string& out, const char* format, ...) {
@@ -34,4 +36,11 @@ std::string TrimmedLine(const std::string& text) {
   std::string line = start == std::string::npos ? "" : text.substr(start);
   while (!line.empty() && line.back() == '\n') line.pop_back();
   return line;
+}
+
+bool ReadNumber(const std::string& text, double& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  value = strtod(text.c_str(), &end);
+  return *end == '\0' && std::isfinite(value);
 }

@@ -12,3 +12,6 @@ std::string CsvField(const std::string& text);
 
 // A line of text without its leading blanks and its closing line feeds.
 std::string TrimmedLine(const std::string& text);
+
+// `text` read whole as a finite number (C locale); false when it is not one.
+bool ReadNumber(const std::string& text, double& value);

@@ -44,9 +44,7 @@ int32_t ChannelOf(const TPreview& p, double energy) {
 bool ReadEnergy(std::string word, double& energy) {
   for (char& c : word)
     if (c == ',') c = '.';
-  char* end = nullptr;
-  energy = strtod(word.c_str(), &end);
-  return !word.empty() && *end == '\0' && std::isfinite(energy) && energy > 0.0;
+  return ReadNumber(word, energy) && energy > 0.0;
 }
 
 std::string Trimmed(const std::string& text) {
