@@ -1,4 +1,5 @@
 #include "specinfo/CommandLine.h"
+
 #include "specinfo/Format.h"
 
 namespace {
