@@ -1,8 +1,6 @@
 #include "spectrum/SaveTarget.h"
 
-#include <cstring>
 #include <new>
-#include <vector>
 
 #include "spectrum/BackupName.h"
 #include "spectrum/TrimText.h"
@@ -17,10 +15,8 @@ const char kLockSuffix[] = ".fonsub-lock";
 TErrorOr<TSaveTarget> OpenSaveTarget(const char* path) {
   if (!path) return TError{ERROR_INVALID_PARAMETER};
   try {
-    std::vector<char> trimmed(path, path + strlen(path) + 1);
-    TrimText(trimmed.data(), false, false);
     TSaveTarget target;
-    target.path = trimmed.data();
+    target.path = TrimmedPath(path);
     target.backupPath = MakeBackupName(target.path.c_str(), nullptr);
     std::string folder, backupFolder;
     TFolder::Split(target.path, &folder, &target.name);

@@ -27,9 +27,6 @@ class TSpectrum {
   // name it is saved under); the outcome is in `status`. Shows no message
   // box.
   explicit TSpectrum(const char* path);
-  // Loads the spectrum from `file`, open for reading (INVALID_HANDLE_VALUE
-  // for a file that did not open), and closes it; `path` is its name.
-  TSpectrum(const char* path, HANDLE file);
   // An empty spectrum: no file, a header of zeros, no storage, not valid
   // (ST_NOT_OPENED).
   TSpectrum();
@@ -42,8 +39,9 @@ class TSpectrum {
 
   // Every member but the header to its empty state; releases nothing.
   void Reset();
-  // What TSpectrum(path, file) does, on an empty spectrum (one made by
-  // TSpectrum()). The file is closed on every way out.
+  // Loads the spectrum from `file`, open for reading (INVALID_HANDLE_VALUE
+  // for a file that did not open), into an empty spectrum (one made by
+  // TSpectrum()); `path` is its name. The file is closed on every way out.
   void Load(const char* path, HANDLE file);
   // A trimmed heap copy of `path` becomes `fileName`; false, with the old
   // name kept, for a null or blank path.

@@ -1,7 +1,6 @@
 // Loading a spectrum file into memory.
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "spectrum/FileAccess.h"
 #include "spectrum/Spectrum.h"
@@ -35,25 +34,12 @@ bool FileHolds(HANDLE file, uint64_t size) {
   return ((static_cast<uint64_t>(high) << 32) | low) >= size;
 }
 
-// `path` without the blanks around it.
-std::string TrimmedName(const char* path) {
-  if (!path) return std::string();
-  std::vector<char> text(path, path + strlen(path) + 1);
-  TrimText(text.data(), false, false);
-  return text.data();
-}
-
 }  // namespace
 
 // The spectrum is read from the name it would be saved under: the path
 // without the blanks around it.
-TSpectrum::TSpectrum(const char* path)
-    : TSpectrum(path, OpenFileChecked(TrimmedName(path).c_str(), FM_READ, nullptr)) {}
-
-TSpectrum::TSpectrum(const char* path, HANDLE file) {
-  Reset();
-  memset(&header, 0, sizeof header);
-  Load(path, file);
+TSpectrum::TSpectrum(const char* path) : TSpectrum() {
+  Load(path, OpenFileChecked(TrimmedPath(path).c_str(), FM_READ, nullptr));
 }
 
 void TSpectrum::Load(const char* path, HANDLE file) {

@@ -1,6 +1,7 @@
 #include "spectrum/TrimText.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -23,4 +24,11 @@ void TrimText(char* text, bool lineBreaks, bool inner) {
   for (const char* in = text; *in; ++in)
     if (!IsBlank(*in, lineBreaks)) *out++ = *in;
   *out = '\0';
+}
+
+std::string TrimmedPath(const char* path) {
+  if (!path) return std::string();
+  std::vector<char> text(path, path + strlen(path) + 1);
+  TrimText(text.data(), false, false);
+  return text.data();
 }
