@@ -49,8 +49,7 @@ bool WriteReplacing(const std::string& path, const std::string& bytes) {
     return false;
   }
   const TFolder& folder = target->folder;
-  folder.Remove(target->newName, folder.Identity(target->newName, false));
-  TErrorOr<HANDLE> created = folder.CreateNew(target->newName, target->name);
+  TErrorOr<HANDLE> created = CreateNewContent(*target);
   if (!created) {
     SetLastError(created.error());
     return false;

@@ -38,6 +38,12 @@ void NoteEntries(TSaveTarget& target) {
   target.backup = target.folder.Identity(target.backupName, false);
 }
 
+TErrorOr<HANDLE> CreateNewContent(const TSaveTarget& target) {
+  const TFolder& folder = target.folder;
+  folder.Remove(target.newName, folder.Identity(target.newName, false));
+  return folder.CreateNew(target.newName, target.name);
+}
+
 TTargetClashes CheckTarget(const TSaveTarget& target, const char* const* inputs, int count) {
   TTargetClashes clashes;
   clashes.result = target.folder.Identity(target.name, true);

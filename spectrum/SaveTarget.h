@@ -37,6 +37,11 @@ TErrorOr<TSaveTarget> OpenSaveTarget(const char* path);
 // save will expect them to be.
 void NoteEntries(TSaveTarget& target);
 
+// Creates the file for the new content beside the file (`newName`), after
+// removing what a run that crashed left under that name; it takes the
+// file's permissions (TFolder::CreateNew).
+TErrorOr<HANDLE> CreateNewContent(const TSaveTarget& target);
+
 // What the file and its backup are, against the files `inputs` (`count` of
 // them) and against each other, judged by what the files are (names only
 // where the system cannot tell): bit i of `resultIs` when the file is

@@ -94,9 +94,7 @@ bool TSpectrum::Save(TSaveTarget* target, TSaveOutcome* outcome) {
     SetLastError(out.error);
     return false;
   }
-  // What a run that crashed left of its new content goes first.
-  folder.Remove(target->newName, folder.Identity(target->newName, false));
-  TErrorOr<HANDLE> created = folder.CreateNew(target->newName, target->name);
+  TErrorOr<HANDLE> created = CreateNewContent(*target);
   if (!created) {
     fail(SaveStep::Create, created.error());
   } else {
