@@ -97,6 +97,35 @@ winpath() {
   printf 'Z:%s' "${path//\//\\}"
 }
 
+# windows_fonsub FOLDER RAW ARGUMENT...: fonsub.exe run in FOLDER with the
+# arguments (Windows paths) through the box reader, which writes the text of
+# each box it closes to RAW.
+windows_fonsub() {
+  local folder=$1 raw=$2
+  shift 2
+  (cd "$folder" && run_wine "$bin/boxrun.exe" --timeout 60 "$(winpath "$raw")" "$(winpath "$bin/fonsub.exe")" "$@")
+}
+
+# start_holder FILE DIR: a Windows program holds FILE open, letting others
+# read and write it but not move or delete it, until DIR/release appears; returns once it says so in DIR/ready (or
+# has ended). Its process is `holder`, its output DIR/holder.out.
+start_holder() {
+  run_wine "$bin/hold_open.exe" "$(winpath "$1")" "$(winpath "$2/ready")" "$(winpath "$2/release")" 60 \
+    >"$2/holder.out" 2>&1 &
+  holder=$!
+  local waited=0
+  while [ ! -e "$2/ready" ] && [ "$waited" -lt 600 ] && kill -0 "$holder" 2>/dev/null; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+
+# stop_holder DIR: the holder of start_holder lets go and ends.
+stop_holder() {
+  touch "$1/release"
+  wait "$holder" || true
+}
+
 # Names, sizes and read-only state of the files under a folder, sorted.
 listing() {
   (cd "$1" && find . -type f -printf '%P\t%s\t%m\n' | sort |
@@ -143,8 +172,7 @@ run_case() {
     if [ $side = linux ]; then
       (cd "$run" && "$bin/linux/fonsub" "${args[@]}") >"$dir/linux.out" 2>"$dir/linux.boxes" || code=$?
     else
-      (cd "$run" && run_wine "$bin/boxrun.exe" --timeout 60 "$(winpath "$dir/windows.raw")" \
-        "$(winpath "$bin/fonsub.exe")" "${args[@]}") >"$dir/windows.out" 2>"$dir/windows.err" || code=$?
+      windows_fonsub "$run" "$dir/windows.raw" "${args[@]}" >"$dir/windows.out" 2>"$dir/windows.err" || code=$?
     fi
     echo "$code" >"$dir/$side.code"
     mv "$run" "$dir/$side.files"
@@ -312,9 +340,8 @@ EOF
   rm -rf "$dir"
   mkdir -p "$dir"
   cp -a "$inputs" "$dir/run"
-  (cd "$dir/run" && run_wine "$bin/boxrun.exe" --timeout 60 "$(winpath "$dir/windows.raw")" \
-    "$(winpath "$bin/fonsub.exe")" "$(winpath "$dir/run/comp/backads.spe")" \
-    "$(winpath "$dir/run/Elements/BACKADS.SPE")" "$(winpath "$dir/run/Comp/BACKADS.SPE")" 1) \
+  windows_fonsub "$dir/run" "$dir/windows.raw" "$(winpath "$dir/run/comp/backads.spe")" \
+    "$(winpath "$dir/run/Elements/BACKADS.SPE")" "$(winpath "$dir/run/Comp/BACKADS.SPE")" 1 \
     >"$dir/windows.out" 2>"$dir/windows.err" || true
   if grep -q "Рассчитываемый спектр фона угля совпадает со спектром общего фона" "$dir/windows.raw" 2>/dev/null &&
     same_files "$dir/run/Comp/BACKADS.SPE" "$inputs/Comp/BACKADS.SPE" && [ ! -e "$dir/run/Comp/BACKADS.BAK" ]; then
@@ -566,18 +593,11 @@ test_held_lock() {
   cp -a "$inputs" "$dir/run"
   local result=$dir/run/Comp/BACKADS.SPE lock=$dir/run/Comp/BACKADS.BAK.fonsub-lock
   : >"$lock"
-  run_wine "$bin/hold_open.exe" "$(winpath "$lock")" "$(winpath "$dir/ready")" "$(winpath "$dir/release")" 60 \
-    >"$dir/holder.out" 2>&1 &
-  local holder=$! waited=0 code=0
-  while [ ! -e "$dir/ready" ] && [ "$waited" -lt 600 ] && kill -0 "$holder" 2>/dev/null; do
-    sleep 0.1
-    waited=$((waited + 1))
-  done
+  local holder code=0
+  start_holder "$lock" "$dir"
   local args=("$(winpath "$dir/run/BACK0.SPE")" "$(winpath "$dir/run/Elements/BACKADS.SPE")" "$(winpath "$result")" 3)
-  (cd "$dir/run" && run_wine "$bin/boxrun.exe" --timeout 60 "$(winpath "$dir/held.raw")" \
-    "$(winpath "$bin/fonsub.exe")" "${args[@]}") >/dev/null 2>"$dir/held.err" || code=$?
-  touch "$dir/release"
-  wait "$holder" || true
+  windows_fonsub "$dir/run" "$dir/held.raw" "${args[@]}" >/dev/null 2>"$dir/held.err" || code=$?
+  stop_holder "$dir"
   {
     echo "Ошибка вызова"
     echo "Спектр '$(winpath "$result")' сейчас рассчитывает другой запуск процедуры."
@@ -593,8 +613,7 @@ test_held_lock() {
   same_files "$result" "$inputs/Comp/BACKADS.SPE" || problems+=("the result changed while the lock was held")
   [ ! -e "$dir/run/Comp/BACKADS.BAK" ] || problems+=("a backup was written while the lock was held")
   # The holder gone, its lock file stays; the next run takes it.
-  (cd "$dir/run" && run_wine "$bin/boxrun.exe" --timeout 60 "$(winpath "$dir/free.raw")" \
-    "$(winpath "$bin/fonsub.exe")" "${args[@]}") >/dev/null 2>"$dir/free.err" || code=$?
+  windows_fonsub "$dir/run" "$dir/free.raw" "${args[@]}" >/dev/null 2>"$dir/free.err" || code=$?
   [ ! -s "$dir/free.raw" ] || problems+=("the run after the holder showed a box: $(cat "$dir/free.raw")")
   same_files "$dir/run/Comp/BACKADS.BAK" "$inputs/Comp/BACKADS.SPE" || problems+=("the run after the holder did not save")
   [ ! -e "$lock" ] || problems+=("the lock file was left behind")
@@ -624,9 +643,8 @@ test_shared_read_only_backup() {
   chmod a-w "$other"
   ln "$other" "$dir/run/Comp/BACKADS.BAK"
   local code=0
-  (cd "$dir/run" && run_wine "$bin/boxrun.exe" --timeout 60 "$(winpath "$dir/windows.raw")" \
-    "$(winpath "$bin/fonsub.exe")" "$(winpath "$dir/run/BACK0.SPE")" \
-    "$(winpath "$dir/run/Elements/BACKADS.SPE")" "$(winpath "$result")" 3) >/dev/null 2>"$dir/windows.err" || code=$?
+  windows_fonsub "$dir/run" "$dir/windows.raw" "$(winpath "$dir/run/BACK0.SPE")" \
+    "$(winpath "$dir/run/Elements/BACKADS.SPE")" "$(winpath "$result")" 3 >/dev/null 2>"$dir/windows.err" || code=$?
   local problems=() boxes
   boxes=$(tr -d '\r' <"$dir/windows.raw" 2>/dev/null || true)
   [ "$code" = 0 ] || problems+=("exit code $code")
@@ -661,22 +679,15 @@ test_held_result() {
   mkdir -p "$dir"
   cp -a "$inputs" "$dir/run"
   local result=$dir/run/Comp/BACKADS.SPE
-  run_wine "$bin/hold_open.exe" "$(winpath "$result")" "$(winpath "$dir/ready")" "$(winpath "$dir/release")" 60 \
-    >"$dir/holder.out" 2>&1 &
-  local holder=$! waited=0 code=0 holderCode=0
-  while [ ! -e "$dir/ready" ] && [ "$waited" -lt 600 ] && kill -0 "$holder" 2>/dev/null; do
-    sleep 0.1
-    waited=$((waited + 1))
-  done
+  local holder code=0 holderCode=0
+  start_holder "$result" "$dir"
   if [ ! -s "$dir/ready" ]; then
-    touch "$dir/release"
-    wait "$holder" || true
+    stop_holder "$dir"
     fail "case held-result: the holder did not hold the result" "$(cat "$dir/holder.out")"
     return
   fi
-  (cd "$dir/run" && run_wine "$bin/boxrun.exe" --timeout 60 "$(winpath "$dir/windows.raw")" \
-    "$(winpath "$bin/fonsub.exe")" "$(winpath "$dir/run/BACK0.SPE")" \
-    "$(winpath "$dir/run/Elements/BACKADS.SPE")" "$(winpath "$result")" 3) \
+  windows_fonsub "$dir/run" "$dir/windows.raw" "$(winpath "$dir/run/BACK0.SPE")" \
+    "$(winpath "$dir/run/Elements/BACKADS.SPE")" "$(winpath "$result")" 3 \
     >"$dir/windows.out" 2>"$dir/windows.err" || code=$?
   touch "$dir/release"
   wait "$holder" || holderCode=$?
