@@ -183,13 +183,12 @@ std::string LinesTable(const TPreview& p, const TTexts& texts) {
     rows += Html(w.name) + "</td>";
     rows += "<td class=\"num\">" + Number("%.6g", w.energy) + "</td>";
     rows += "<td class=\"num\">" + Number("%.6g", w.low) + " .. " + Number("%.6g", w.high) + "</td>";
-    if (w.sum.end > w.sum.first) {
-      const TRounded sum = RoundToSigma(w.sum.value, w.sum.sigma);
-      AppendFormat(rows, "<td class=\"num\">%d..%d</td>", static_cast<int>(w.sum.first),
-                   static_cast<int>(w.sum.end - 1));
-      rows += "<td class=\"num\">" + sum.value + " " + Html("± ") + sum.sigma + "</td>";
-      rows += "<td class=\"num\">" + RoundToSigma(w.before, w.sum.sigma).value + "</td>";
-      rows += "<td class=\"num\">" + ChangeText(ChangeInSigmas(w)) + "</td>";
+    const TWindowCells cells = WindowCells(w);
+    if (cells.hasChannels) {
+      rows += "<td class=\"num\">" + cells.channels + "</td>";
+      rows += "<td class=\"num\">" + cells.value + " " + Html("± ") + cells.sigma + "</td>";
+      rows += "<td class=\"num\">" + cells.before + "</td>";
+      rows += "<td class=\"num\">" + cells.change + "</td>";
     } else {
       rows += "<td colspan=\"4\">" + Html(texts.noChannel) + "</td>";
     }

@@ -124,12 +124,10 @@ void AddLines(TPreview& p, const std::vector<TLine>& lines, double width) {
   }
 }
 
-double ChangeInSigmas(const TSum& sum, double before) {
-  if (sum.end <= sum.first || !(sum.sigma > 0.0)) return std::numeric_limits<double>::quiet_NaN();
-  return (sum.value - before) / sum.sigma;
+double ChangeInSigmas(const TWindowSum& w) {
+  if (w.sum.end <= w.sum.first || !(w.sum.sigma > 0.0)) return std::numeric_limits<double>::quiet_NaN();
+  return (w.sum.value - w.before) / w.sum.sigma;
 }
-
-double ChangeInSigmas(const TWindowSum& w) { return ChangeInSigmas(w.sum, w.before); }
 
 std::string ChangeText(double change) {
   std::string out;
@@ -138,24 +136,31 @@ std::string ChangeText(double change) {
   return out;
 }
 
+TWindowCells WindowCells(const TWindowSum& w) {
+  TWindowCells cells;
+  cells.hasChannels = w.sum.end > w.sum.first;
+  if (!cells.hasChannels) return cells;
+  AppendFormat(cells.channels, "%d..%d", static_cast<int>(w.sum.first), static_cast<int>(w.sum.end - 1));
+  const TRounded sum = RoundToSigma(w.sum.value, w.sum.sigma);
+  cells.value = sum.value;
+  cells.sigma = sum.sigma;
+  cells.before = RoundToSigma(w.before, w.sum.sigma).value;
+  cells.change = ChangeText(ChangeInSigmas(w));
+  return cells;
+}
+
 std::string LinesText(const TPreview& p, const TTexts& texts) {
   std::string rows;
   for (const TWindowSum& w : p.windows) {
     if (!w.isLine) continue;
-    std::string window, channels, sum, before, change;
+    std::string window;
     AppendFormat(window, "%.6g .. %.6g", w.low, w.high);
-    if (w.sum.end > w.sum.first) {
-      AppendFormat(channels, "%d..%d", static_cast<int>(w.sum.first), static_cast<int>(w.sum.end - 1));
-      const TRounded r = RoundToSigma(w.sum.value, w.sum.sigma);
-      sum = r.value + " ± " + r.sigma;
-      before = RoundToSigma(w.before, w.sum.sigma).value;
-      change = ChangeText(ChangeInSigmas(w));
-    } else {
-      channels = texts.noChannel;
-    }
+    const TWindowCells cells = WindowCells(w);
+    const std::string sum = cells.hasChannels ? cells.value + " ± " + cells.sigma : "";
     std::string row;
     AppendFormat(row, "  %-14s %8.6g  %-20s %-12s %-20s %-19s %s", w.name.c_str(), w.energy, window.c_str(),
-                 channels.c_str(), sum.c_str(), before.c_str(), change.c_str());
+                 cells.hasChannels ? cells.channels.c_str() : texts.noChannel, sum.c_str(),
+                 cells.before.c_str(), cells.change.c_str());
     rows += row.substr(0, row.find_last_not_of(' ') + 1) + '\n';
   }
   if (rows.empty()) return "";

@@ -44,11 +44,20 @@ void AddLines(TPreview& preview, const std::vector<TLine>& lines, double width);
 // (result - BackAdsComp now) / uncertainty of the result's sum over a
 // window; NaN where the window has no channel or no uncertainty.
 double ChangeInSigmas(const TWindowSum& window);
-double ChangeInSigmas(const TSum& sum, double before);
 
 // The change as the tables write it: signed, to a tenth, and "0.0" where it
 // rounds to nothing; empty where there is none.
 std::string ChangeText(double change);
+
+// A line's window as the tables for people show it, in text and page
+// alike: its channels, the result's sum and uncertainty rounded to it,
+// BackAdsComp's current sum to the same precision and the change
+// (ChangeText); all empty for a window without a channel.
+struct TWindowCells {
+  bool hasChannels = false;
+  std::string channels, value, sigma, before, change;
+};
+TWindowCells WindowCells(const TWindowSum& window);
 
 // The lab's lines as a table for people: name, energy, window, channels,
 // the result's sum ± uncertainty (rounded to it), BackAdsComp's current sum
